@@ -26,6 +26,7 @@ class FakeWorkspace : public platform::Workspace {
   bool openUrl(std::string_view url) override;
   std::vector<int32_t> runningApplicationPids(std::string_view applicationId) override;
   bool isApplicationRunning(int32_t pid) override;
+  bool reopenRunningInstance(std::string_view applicationId) override;
   void openNewInstance(std::vector<std::string> arguments, bool activates,
                        std::function<void(std::optional<std::string> error)> done) override;
   platform::Subscription observe(platform::WorkspaceEvent event, std::function<void()> handler) override;
@@ -34,6 +35,7 @@ class FakeWorkspace : public platform::Workspace {
   void setInstances(std::string applicationId, std::vector<int32_t> pids);
   void setRunning(int32_t pid, bool running);
   void setOpenUrlResult(bool result) { openUrlResult_ = result; }
+  void setReopenResult(bool result) { reopenResult_ = result; }
   // Finishes the oldest outstanding launch; false when none is outstanding.
   bool completeLaunch(std::optional<std::string> error = std::nullopt);
   void emit(platform::WorkspaceEvent event);
@@ -41,6 +43,7 @@ class FakeWorkspace : public platform::Workspace {
   // Inspection.
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
   const std::vector<LaunchRequest>& launches() const { return launches_; }
+  const std::vector<std::string>& reopenRequests() const { return reopenRequests_; }
   size_t outstandingLaunches() const { return pendingDone_.size(); }
   int runningQueries(int32_t pid) const;
   size_t observerCount(platform::WorkspaceEvent event) const { return observers_.count(event); }
@@ -50,6 +53,8 @@ class FakeWorkspace : public platform::Workspace {
   std::set<int32_t> running_;
   std::map<int32_t, int> runningQueries_;
   bool openUrlResult_ = true;
+  bool reopenResult_ = true;
+  std::vector<std::string> reopenRequests_;
   std::vector<std::string> openedUrls_;
   std::vector<LaunchRequest> launches_;
   std::vector<std::function<void(std::optional<std::string>)>> pendingDone_;
