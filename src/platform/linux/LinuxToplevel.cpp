@@ -52,14 +52,14 @@ void WindowStack::remove(LinuxToplevel* window) { std::erase(windows_, window); 
 void WindowStack::restack(bool lowered) const {
   if (dpy_ == nullptr) return;
   auto order = windows_;
-  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->level() < b->level(); });
-  // Plain requests, no round trip: raising in ascending order leaves the highest level on top,
+  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });
+  // Plain requests, no round trip: raising in ascending order leaves the highest layer on top,
   // lowering in descending order the lowest at the bottom.
   for (auto it = order.rbegin(); lowered && it != order.rend(); ++it) {
-    if ((*it)->level() <= 0 && (*it)->xid() != 0) XLowerWindow(dpy_, (*it)->xid());
+    if ((*it)->layer() <= platform::Layer::normal && (*it)->xid() != 0) XLowerWindow(dpy_, (*it)->xid());
   }
   for (LinuxToplevel* top : order) {
-    if (top->level() > 0 && top->xid() != 0) XRaiseWindow(dpy_, top->xid());
+    if (top->layer() > platform::Layer::normal && top->xid() != 0) XRaiseWindow(dpy_, top->xid());
   }
 }
 
@@ -144,25 +144,26 @@ void LinuxToplevel::setFrameOrigin(GPoint topLeft) {
   apply(false, false);
 }
 
-void LinuxToplevel::setLevel(int level) {
-  level_ = level;
+void LinuxToplevel::setLayer(platform::Layer layer) {
+  layer_ = layer;
   if (window_ == nullptr) return;
   // Read by nobody while override-redirect, but they describe the window to tools that look.
-  gtk_window_set_keep_below(GTK_WINDOW(window_), level < 0);
-  gtk_window_set_keep_above(GTK_WINDOW(window_), level > 0);
+  gtk_window_set_keep_below(GTK_WINDOW(window_), layer < platform::Layer::normal);
+  gtk_window_set_keep_above(GTK_WINDOW(window_), layer > platform::Layer::normal);
   stack_->restack();
 }
 
-void LinuxToplevel::setCollectionBehavior(uint32_t bits) {
-  behavior_ = bits;
+// Stationary needs nothing: no overview shows an override-redirect window.
+void LinuxToplevel::setWorkspaceBehavior(platform::WorkspaceBehavior behavior) {
+  behavior_ = behavior;
   if (window_ == nullptr) return;
   GtkWindow* win = GTK_WINDOW(window_);
-  if ((bits & platform::canJoinAllSpaces) != 0) {
+  if (behavior.onEveryWorkspace) {
     gtk_window_stick(win);
   } else {
     gtk_window_unstick(win);
   }
-  const gboolean skip = (bits & platform::ignoresCycle) != 0;
+  const gboolean skip = behavior.outOfSwitcher;
   gtk_window_set_skip_taskbar_hint(win, skip);
   gtk_window_set_skip_pager_hint(win, skip);
   updateSuppression();
@@ -203,7 +204,7 @@ void LinuxToplevel::syncVisibility() {
 void LinuxToplevel::updateSuppression() {
   GdkMonitor* fullscreen = stack_->fullscreenMonitor();
   bool suppressed = false;
-  if (window_ != nullptr && fullscreen != nullptr && (behavior_ & platform::fullScreenAuxiliary) == 0) {
+  if (window_ != nullptr && fullscreen != nullptr && !behavior_.besideFullscreen) {
     const GRect root = pageToRoot(frame_);
     GdkMonitor* ours = gdk_display_get_monitor_at_point(gtk_widget_get_display(window_),
                                                         pixels(root.x + root.w / 2), pixels(root.y + root.h / 2));
