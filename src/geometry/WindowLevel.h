@@ -12,7 +12,7 @@ struct WindowLevel {
 
 namespace levels {
 
-// The level of the desktop's icons, below every ordinary window (0).
+// The level of the desktop's icons, far below that of ordinary windows (0).
 inline constexpr int desktopIcon = -2147483623;
 
 inline constexpr WindowLevel stripBase{desktopIcon + 1, platform::Layer::desktop};    // land strips at rest

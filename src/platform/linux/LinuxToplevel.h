@@ -21,8 +21,8 @@ class LinuxToplevel;
 // Our own top-level windows. They are override-redirect, so no window manager places, constrains or
 // stacks them: this keeps their order. Windows above the normal layer go on top of everything in
 // ascending layer, the others to the bottom; whenever a managed window is mapped or restacked, the
-// upper ones are raised again. It also knows the monitor a focused full-screen window covers, which hides the
-// windows not marked full-screen auxiliary.
+// upper ones are raised again. It also knows the monitor a focused full-screen window covers, which
+// hides the windows not marked beside full screen.
 class WindowStack {
  public:
   WindowStack();
