@@ -59,6 +59,8 @@ wmReady() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window 
 #   xfwm4     xfwm4 with its own compositor
 #   mutter    mutter --x11, GNOME's compositing window manager
 #   marco     marco with its compositor
+#   kwin_x11  KDE Plasma's KWin on X11, compositing with OpenGL (llvmpipe)
+#   muffin    Cinnamon's window manager (needs the schemas of cinnamon-settings-daemon)
 #   none      neither
 # and defaults to E2E_WM (run.sh sets it for each run of a suite), else openbox.
 startDesktop() {
@@ -78,6 +80,9 @@ startDesktop() {
     xfwm4) wm=(xfwm4 --replace --compositor=on --vblank=off --sm-client-disable) ;;
     mutter) wm=(mutter --x11 --replace --sm-disable) ;;
     marco) wm=(marco --replace --composite --sm-disable) ;;
+    # Qt picks Wayland when it can; here it must talk to Xvfb.
+    kwin_x11) wm=(env QT_QPA_PLATFORM=xcb kwin_x11 --replace) ;;
+    muffin) wm=(muffin --replace --sm-disable) ;;
     none) return 0 ;;
     *)
       fail "startDesktop knows the window manager $WM"
