@@ -105,6 +105,11 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
   const bool clientsChanged = ev->type == PropertyNotify && ev->xproperty.window == stack->root_ &&
                               ev->xproperty.atom == stack->clientList_;
   if (managedCameOrWent || clientsChanged) stack->below_->desktopsChanged();
+  if (ev->type == ReparentNotify && ev->xreparent.parent == stack->root_) {
+    for (LinuxToplevel* top : std::vector(stack->windows_)) {
+      if (top->xid() == ev->xreparent.window) guarded("the window stack", [top] { top->backOnRoot(); });
+    }
+  }
   if (clientsChanged) guarded("the window stack", [stack] { stack->restack(false); });
   // A managed window mapped or restacked may now lie above ours; menus and tooltips of other
   // programs (override-redirect like ours) may stay above the pet.
@@ -179,6 +184,9 @@ void LinuxToplevel::updateMode() {
   // the window's properties only while it is unmapped.
   const bool remap = mode != mode_ && gtk_widget_get_window(window_) != nullptr && gtk_widget_get_visible(window_);
   if (remap) gtk_widget_hide(window_);
+  // A reparenting manager (KWin, xfwm4) hands a withdrawn window back to the root later; mapped
+  // before that, it would map inside the old frame.
+  if (remap && managed() && !parentIsRoot()) awaitingRoot_ = true;
   if (mode != mode_) belowLost_ = false;
   mode_ = mode;
   // The manager's below layer keeps a managed window under ordinary ones and above the desktop
@@ -197,7 +205,23 @@ void LinuxToplevel::applyMode() {
                               : mode_ == BelowMode::pagerMoved ? GDK_WINDOW_TYPE_HINT_NORMAL
                                                                : GDK_WINDOW_TYPE_HINT_UTILITY);
   gdk_window_set_decorations(w, static_cast<GdkWMDecoration>(0));
-  if (!gdk_window_is_visible(w)) writeStates();
+  if (managed() && !gtk_widget_get_visible(window_)) writeStates();
+}
+
+bool LinuxToplevel::parentIsRoot() const {
+  GdkWindow* w = gtk_widget_get_window(window_);
+  Display* dpy = GDK_WINDOW_XDISPLAY(w);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(dpy, GDK_WINDOW_XID(w), &root, &parent, &children, &n) == 0) return true;
+  if (children != nullptr) XFree(children);
+  return parent == root;
+}
+
+void LinuxToplevel::backOnRoot() {
+  if (!std::exchange(awaitingRoot_, false)) return;
+  syncVisibility();
+  stack_->restack();
 }
 
 void LinuxToplevel::writeStates() const {
@@ -280,7 +304,7 @@ void LinuxToplevel::orderOut() {
 bool LinuxToplevel::isVisible() const { return window_ != nullptr && wantVisible_; }
 
 void LinuxToplevel::syncVisibility() {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || awaitingRoot_) return;
   const bool show = wantVisible_ && !suppressed_;
   if (show == static_cast<bool>(gtk_widget_get_visible(window_))) return;
   if (show) {
@@ -399,7 +423,10 @@ gboolean LinuxToplevel::onConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
 
 gboolean LinuxToplevel::onMap(GtkWidget*, GdkEvent*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
-  top->placeManaged();  // KWin placed it inside the work area
+  // Requests GDK sent while the unmanaged window was still counted as mapped can reach the manager
+  // after it took the window in, and take it out of the below layer again (mutter, muffin).
+  if (top->managed()) top->belowLost_ = true;
+  top->placeManaged();  // also undoes KWin's placement inside the work area
   top->stack_->restack();
   top->applyInputShape();
   return FALSE;

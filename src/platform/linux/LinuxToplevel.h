@@ -93,6 +93,8 @@ class LinuxToplevel {
   void restoreIfDisplaced();
   // The X window, or 0 before it is realized.
   ::Window xid() const;
+  // The manager handed the withdrawn window back to the root: it may be mapped again.
+  void backOnRoot();
   // Mapped (or to be mapped) as a managed window in the manager's below layer.
   bool managed() const { return mode_ != BelowMode::overrideRedirect; }
 
@@ -113,6 +115,7 @@ class LinuxToplevel {
   void updateMode();
   void applyMode();
   void writeStates() const;
+  bool parentIsRoot() const;
   void placeManaged();
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void onRealize(GtkWidget*, gpointer self);
@@ -135,6 +138,7 @@ class LinuxToplevel {
   bool suppressed_ = false;   // kept out by the full-screen rule
   BelowMode mode_ = BelowMode::overrideRedirect;
   bool belowLost_ = false;  // someone took the managed window out of the below layer
+  bool awaitingRoot_ = false;  // withdrawn from a manager's frame, not yet back on the root
   platform::TaskHandle moveCheck_;
 };
 

@@ -3,7 +3,7 @@
 # frames off screen, refused frames, someone else moving the window, panel mode with the keyboard and
 # back, and a focused full-screen window with "hide on full screen" on and off.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
-E2E_WMS="openbox xfwm4 mutter marco"
+E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/placement
 
