@@ -172,6 +172,23 @@ runLayout() {  # runLayout NAME SECOND-Y
     waitFor 3 sh -c "$(declare -f ourWindows shows geometryOf); shows 0,768,1280x32 && shows 1280,$((secondY + 568)),800x32"
   modeChange "$layout: the second monitor back at 1024x768" xrandr --output DUMMY1 --mode 1024x768 \
     "$(rect 1280 "$secondY" 1024 768)" 1
+  # xrandr turns both outputs off to shrink the framebuffer below them, then cannot turn them on
+  # again: GDK shows the bare screen as one monitor of no output, which keeps the first one's key.
+  n=$(jq '.screensEvents | length' "$SAVE")
+  xrandr --fb 1024x700 2> /dev/null
+  check "$layout: a framebuffer smaller than both monitors is one screen with the first one's key" \
+    waitFor 5 sh -c "$(declare -f heardScreens saved); SAVE='$SAVE'; heardScreens $n &&
+      saved '. as \$r | .screensEvents | last | map([.key, .frame]) == [[\$r.hello.screens[0].key, $(rect 0 0 1024 700)]]'"
+  check "$layout: its strip is still there, at its new bottom (seen: $(where))" waitFor 3 shows "0,668,1024x32"
+  modeChange "$layout: both monitors back" xrandr --output DUMMY0 --mode 1280x800 --pos 0x0 \
+    --output DUMMY1 --mode 1024x768 --pos "1280x$secondY" "$(rect 1280 "$secondY" 1024 768)" 1
+  # A mirror: the second monitor shows the first one's picture, on an output of its own.
+  n=$(jq '.screensEvents | length' "$SAVE")
+  xrandr --output DUMMY1 --mode 1280x800 --same-as DUMMY0
+  check "$layout: two monitors showing the same picture still have two keys, the ones they had" \
+    waitFor 5 sh -c "$(declare -f heardScreens saved screensAre keysKept); SAVE='$SAVE'; heardScreens $n && keysKept &&
+      screensAre 'map(.frame) == [$(rect 0 0 1280 800), $(rect 0 0 1280 800)]'"
+  replug
   goOn
   waitPhase done
   kill -TERM "$APP"
