@@ -142,14 +142,12 @@ geometryOf() {
 
 # startXorgDummy [WM]: startDesktop on Xorg with the dummy video driver instead of Xvfb, for two
 # monitors that GTK sees (Xvfb's monitors made with xrandr --setmonitor have no output, and GTK
-# ignores them): DUMMY0 at 1280x800 and DUMMY1 at 1024x768 right of it, its top at y = SECOND_Y
-# (default 0). Both are in the server's configuration, so the window manager starts on them (mutter
+# ignores them): DUMMY0 at 1280x800 and DUMMY1 at 1024x768 right of it, tops aligned. Both are in the server's configuration, so the window manager starts on them (mutter
 # gives an output that appears later a mode of its own choosing). The configuration and the log stay
 # in WORK; -noreset keeps the server up when the last client leaves.
 startXorgDummy() {
-  local secondY=${SECOND_Y:-0}
   mkdir -p "$WORK/xorg.conf.d"
-  cat > "$WORK/xorg.conf" << CONF
+  cat > "$WORK/xorg.conf" << 'CONF'
 Section "ServerFlags"
   Option "AutoAddDevices" "false"
   Option "DontVTSwitch" "true"
@@ -175,7 +173,7 @@ Section "Monitor"
   VertRefresh 5.0-200.0
   Option "Enable" "true"
   Option "PreferredMode" "1024x768"
-  Option "Position" "1280 $secondY"
+  Option "Position" "1280 0"
 EndSection
 Section "Screen"
   Identifier "screen"
@@ -192,7 +190,6 @@ CONF
     +extension RANDR)
   startDesktop "$@"
   E2E_XSERVER=()
-  local want="1024/[0-9]*x768/[0-9]*+1280+$secondY"
-  waitFor 10 sh -c "xrandr --listmonitors | grep -q '^Monitors: 2' && xrandr --listmonitors | grep -q '$want'" ||
-    fail "the X server shows two monitors, the second at (1280, $secondY)" "$(xrandr --listmonitors | tail -2)"
+  waitFor 10 sh -c "xrandr --listmonitors | grep -q '^Monitors: 2' && xrandr --listmonitors | grep -q '1024/[0-9]*x768/[0-9]*+1280+0'" ||
+    fail "the X server shows two monitors, the second at (1280, 0)" "$(xrandr --listmonitors | tail -2)"
 }

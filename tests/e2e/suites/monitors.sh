@@ -3,10 +3,14 @@
 # 200 pixels lower so the bottoms differ. The screens the page hears, a strip along each bottom, a
 # walk from one screen onto the other in the wide window, the off-screen rule and the summon over
 # both screens, the panel on the pet's screen, the second monitor switched off while the pet stands
-# on it, while the panel is open and during a drag, and screen keys across mode changes.
+# on it, while the panel is open and during a drag, and screen keys across mode changes, a framebuffer
+# smaller than both monitors and a mirror.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox mutter"
-command -v Xorg > /dev/null && command -v xrandr > /dev/null || { fail "Xorg and xrandr are installed"; finish; }
+if ! command -v Xorg > /dev/null || ! command -v xrandr > /dev/null; then
+  fail "Xorg and xrandr are installed (make e2e installs them)"
+  finish
+fi
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/monitors
 
 phase() { saved ".phase == \"$1\""; }
@@ -190,7 +194,7 @@ runLayout() {  # runLayout NAME SECOND-Y
       screensAre 'map(.frame) == [$(rect 0 0 1280 800), $(rect 0 0 1280 800)]'"
   replug
   goOn
-  waitPhase done
+  waitPhase "done"
   kill -TERM "$APP"
   waitExit 20
   check "$layout: the program ends with status 0 (status $status)" test "$status" -eq 0
@@ -209,6 +213,6 @@ modeChange() {
       screensAre '.[$index].frame == $frame'"
 }
 
-SECOND_Y=0 startXorgDummy
+startXorgDummy
 runLayout "side by side" 0
 runLayout "second lower" 200
