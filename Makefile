@@ -12,9 +12,11 @@ RUN_PACKAGES := libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev 
 # The window managers the suites run under (tests/e2e/lib.sh startDesktop); marco needs MATE's settings
 # schemas, which it does not depend on. trayer is the XEmbed tray, python3-gi the bus stand-ins.
 E2E_PACKAGES := xvfb xauth openbox xcompmgr xfwm4 mutter marco mate-settings-daemon-common x11-utils xdotool \
-  dbus-x11 dbus-bin libgl1-mesa-dri jq python3 trayer python3-gi gir1.2-glib-2.0 libglib2.0-bin desktop-file-utils
+  dbus-x11 dbus-bin libgl1-mesa-dri jq python3 trayer python3-gi gir1.2-glib-2.0 libglib2.0-bin desktop-file-utils \
+  appstream
 
-FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The unversioned runtime package follows the release's clang (14 on Debian 12, 19 on Debian 13).
+FUZZ_PACKAGES := clang libclang-rt-dev
 
 # Where `make install` puts the program (bin/), its resources and page (share/brindlow/), its menu
 # entry and icon (share/applications/, share/icons/).
@@ -101,19 +103,25 @@ e2e: deps-e2e
 	@$(MAKE) --no-print-directory build
 	@tests/e2e/run.sh
 
-# Built as the user; only the copy into $(PREFIX) runs with sudo, and only when it needs to.
+# Builds what it installs (the program and its web-process module, not the tests) as the user; only
+# the copy into $(PREFIX) runs with sudo, and only when it needs to.
 install: deps-run
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) -j $(JOBS) --target brindlow
 	@$(call sudo-for,$(PREFIX)) cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Removes what the last `make install` from this build folder wrote (CMake's install_manifest.txt),
-# then the resource folder's empty directories.
+# then, once empty, the folders it created (install_directories.txt, deepest first; its first line is
+# the prefix).
 uninstall:
 	@[ -f $(BUILD)/install_manifest.txt ] || { echo "uninstall: no $(BUILD)/install_manifest.txt"; exit 1; }
-	@info=$$(grep '/share/brindlow/info.json$$' $(BUILD)/install_manifest.txt | head -1); \
-	sudo=$(call sudo-for,$$(head -1 $(BUILD)/install_manifest.txt)); \
+	@sudo=$(call sudo-for,$$(head -1 $(BUILD)/install_manifest.txt)); \
 	xargs -d '\n' $$sudo rm -f -- < $(BUILD)/install_manifest.txt; \
-	if [ -n "$$info" ] && [ -d "$$(dirname "$$info")" ]; then $$sudo find "$$(dirname "$$info")" -depth -type d -empty -delete; fi; \
+	if [ -f $(BUILD)/install_directories.txt ]; then \
+	  tail -n +2 $(BUILD)/install_directories.txt | while IFS= read -r d; do \
+	    if [ -d "$$d" ]; then $$sudo find "$$d" -depth -type d -empty -delete; fi; \
+	  done; \
+	fi; \
 	echo "uninstall: removed $$(grep -c '' $(BUILD)/install_manifest.txt) files"
 
 clean:
