@@ -38,7 +38,7 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-.PHONY: run test e2e install uninstall deps-core deps-run deps-e2e deps-fuzz configure build clean
+.PHONY: run need-display test e2e install uninstall deps-core deps-run deps-e2e deps-fuzz configure build clean
 
 deps-core:
 	@$(call install-missing,$(CORE_PACKAGES))
@@ -62,25 +62,40 @@ test: deps-core
 	@$(MAKE) --no-print-directory build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Stops with one line when there is no local X11 display to show the pet on.
-define need-display
+# Why DISPLAY names no X server that answers, in one line; nothing when it does. A local display (:0,
+# unix:0) needs a server listening on its socket (as /proc/net/unix lists it), any other (host:0) a
+# TCP connection to port 6000 plus its number. bash and coreutils suffice: a fresh machine has no X
+# client tools.
+define display-problem
 d="$${DISPLAY:-}"; \
+host=$${d%:*}; n=$${d##*:}; n=$${n%%.*}; sock=/tmp/.X11-unix/X$$n; \
 if [ -z "$$d" ]; then \
-  echo "make run: no X11 display (DISPLAY is not set): start it from a desktop session, or headless: Xvfb :99 & DISPLAY=:99 make run"; \
-  exit 1; \
-fi; \
-case $$d in :*|unix:*) \
-  n=$${d#*:}; n=$${n%%.*}; \
-  if [ ! -S /tmp/.X11-unix/X$$n ]; then \
-    echo "make run: cannot open the X11 display $$d (no /tmp/.X11-unix/X$$n): set DISPLAY to a running X server, e.g. DISPLAY=:0 make run"; \
-    exit 1; \
-  fi ;; \
-esac
+  echo "no X11 display (DISPLAY is not set): run it in a terminal of an X11 desktop session; without one, apt-get install xvfb, then Xvfb :99 & DISPLAY=:99 make run"; \
+elif case $$n in ''|*[!0-9]*) true ;; *) false ;; esac; then \
+  echo "DISPLAY=$$d names no X11 display (host:number, e.g. :0)"; \
+elif [ -z "$$host" ] || [ "$$host" = unix ]; then \
+  if [ -r /proc/net/unix ]; then \
+    awk -v s="$$sock" '$$4 == "00010000" && ($$8 == s || $$8 == "@" s) { found = 1 } END { exit !found }' /proc/net/unix; \
+  else \
+    [ -S "$$sock" ]; \
+  fi || echo "no X server answers on DISPLAY=$$d (none listens on $$sock): set DISPLAY to a running one, e.g. DISPLAY=:0 make run"; \
+else \
+  port=$$((6000 + n)); \
+  timeout 3 bash -c 'exec 3<> "/dev/tcp/$$0/$$1"' "$$host" "$$port" 2> /dev/null || \
+    echo "no X server answers on DISPLAY=$$d (no connection to $$host port $$port): set DISPLAY to a running one, e.g. DISPLAY=:0 make run"; \
+fi
 endef
 
+# `make run` stops here, with that one line, before anything is installed or built.
+ifneq ($(filter run need-display,$(MAKECMDGOALS)),)
+  display_problem := $(shell $(display-problem))
+  $(if $(display_problem),$(error $(display_problem)))
+endif
+need-display:
+	@:
+
 # Builds only the program, after checking for a display.
-run:
-	@$(need-display)
+run: need-display
 	@$(MAKE) --no-print-directory deps-run configure
 	@cmake --build $(BUILD) -j $(JOBS) --target brindlow
 	@./$(BUILD)/brindlow
