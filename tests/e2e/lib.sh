@@ -135,3 +135,15 @@ petWindow() {
 geometryOf() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print x","y","w"x"h}'
 }
+
+# startSystemBus: a private bus standing for the system bus, for the suites' stand-ins of system
+# services; the program finds it through DBUS_SYSTEM_BUS_ADDRESS, the stand-ins through E2E_SYSTEM_BUS.
+startSystemBus() {
+  dbus-daemon --session --nofork --address="unix:path=$WORK/system_bus" --print-address=5 5> "$WORK/system_bus.address" \
+    > "$WORK/system_bus.log" 2>&1 &
+  PIDS+=($!)
+  waitFor 10 test -s "$WORK/system_bus.address" || { fail "the private system bus starts"; finish; }
+  DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$WORK/system_bus.address")
+  E2E_SYSTEM_BUS=$DBUS_SYSTEM_BUS_ADDRESS
+  export DBUS_SYSTEM_BUS_ADDRESS E2E_SYSTEM_BUS
+}
