@@ -18,8 +18,9 @@ E2E_PACKAGES := xvfb xauth openbox xcompmgr xfwm4 mutter marco mate-settings-dae
 # The unversioned runtime package follows the release's clang (14 on Debian 12, 19 on Debian 13).
 FUZZ_PACKAGES := clang libclang-rt-dev
 
-# Where `make install` puts the program (bin/), its resources and page (share/brindlow/), its menu
-# entry and icon (share/applications/, share/icons/).
+# Where `make install` puts the program (bin/), its web-process module (lib/brindlow/), its resources
+# and page (share/brindlow/), its menu entry, icon and metainfo (share/applications/, share/icons/,
+# share/metainfo/).
 PREFIX ?= /usr/local
 
 # "sudo" when the folder $(1), or the nearest one of its parents that exists, is not writable.

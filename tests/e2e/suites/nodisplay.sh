@@ -1,8 +1,9 @@
 # shellcheck shell=bash
-E2E_WMS="none"
 # `make run` on a fresh home without a display that answers: no DISPLAY, a TCP display nothing listens
 # on (localhost:0), a local socket left behind by a server that is gone. Each time one line says why,
 # at once, and nothing is installed or built; a display that answers passes the check.
+# shellcheck disable=SC2034 # run.sh reads this line: no window manager is needed
+E2E_WMS="none"
 export HOME=$WORK/home
 mkdir -p "$HOME"
 build=$WORK/build
