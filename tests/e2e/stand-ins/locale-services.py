@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Stand-ins for the two services that tell a language change, on the bus at $E2E_SYSTEM_BUS.
 
-org.freedesktop.locale1 (/org/freedesktop/locale1): the property Locale (as), starting as
-["LANG=en_US.UTF-8"]. SetLocale(as, b), as on the real service, changes it and announces the new value
+org.freedesktop.locale1 (/org/freedesktop/locale1): the property Locale (as), starting as the
+arguments ("LANG=ja_JP.UTF-8"), else ["LANG=en_US.UTF-8"]. SetLocale(as, b), as on the real service, changes it and announces the new value
 with PropertiesChanged. SendGarbage() announces a Locale that is a number, not a list.
 
 org.freedesktop.Accounts: FindUserById(x) names one user (/org/freedesktop/Accounts/User<uid>) whose
@@ -11,6 +11,8 @@ and the service's own Changed signal.
 
 Prints "ready" once both names are owned.
 """
+import sys
+
 from gi.repository import Gio, GLib
 
 USER_PATH = "/org/freedesktop/Accounts/User%d"
@@ -31,7 +33,7 @@ NODE = Gio.DBusNodeInfo.new_for_xml("""
   </interface>
 </node>""")
 PROPERTIES = "org.freedesktop.DBus.Properties"
-state = {"Locale": GLib.Variant("as", ["LANG=en_US.UTF-8"]), "Language": GLib.Variant("s", "")}
+state = {"Locale": GLib.Variant("as", sys.argv[1:] or ["LANG=en_US.UTF-8"]), "Language": GLib.Variant("s", "")}
 
 
 def changed(conn, path, iface, name, value):

@@ -14,7 +14,7 @@ cp -r "$ROOT"/resources/. "$ROOT"/tests/e2e/bundles/locale/. "$BRINDLOW_RESOURCE
 
 # A private system bus, where the program finds the services.
 startSystemBus
-/usr/bin/python3 "$ROOT/tests/e2e/stand-ins/locale-services.py" > "$WORK/stand-ins.out" 2> "$WORK/stand-ins.err" &
+/usr/bin/python3 "$ROOT/tests/e2e/stand-ins/locale-services.py" LANG=ja_JP.UTF-8 > "$WORK/stand-ins.out" 2> "$WORK/stand-ins.err" &
 STANDINS=$!
 PIDS+=($STANDINS)
 waitFor 10 grep -q ready "$WORK/stand-ins.out" || { fail "the locale stand-ins start" "$(tail -3 "$WORK/stand-ins.err")"; finish; }
@@ -36,6 +36,10 @@ setLanguage() {  # setLanguage LANGUAGE: the user's language, as a settings pane
 }
 langs() { jq -c '.langs' "$SAVE" 2> /dev/null; }
 heard() { [ "$(langs)" = "$1" ]; }
+# hears NAME EXPECTED: the page's onLang languages become EXPECTED (a JSON list).
+hears() {
+  if waitFor 10 heard "$2"; then pass "$1: $2"; else fail "$1" "the page heard $(langs), not $2"; fi
+}
 # menuSays KEY LANG: the exported menu holds the text of KEY in the string table of LANG.
 text() { sed -n "s/^\"$2\" = \"\\(.*\\)\";\$/\\1/p" "$ROOT/resources/$1.lproj/Localizable.strings"; }
 menuSays() {
@@ -54,20 +58,24 @@ fi
 check "hello: the language of the environment, en" saved '.hello.lang == "en" and .langs == []'
 check "the menu is in English" waitFor 10 menuSays menu.quit en
 
-setLocale LANG=ja_JP.UTF-8
-check "the system's locale becomes Japanese: the page hears onLang ja ($(langs))" waitFor 10 heard '["ja"]'
-check "and the menu's texts switch to Japanese" waitFor 10 menuSays menu.quit ja
-# Another part of the locale changes, then the user's own language: only the second one is heard.
+# The system's locale is Japanese from the start, the session's English: only a change counts, and a
+# change of another part of the locale (LC_TIME) is none.
 setLocale LANG=ja_JP.UTF-8 LC_TIME=en_GB.UTF-8
 setLanguage es_ES.UTF-8
-check "a change of LC_TIME says nothing; the user's language es does ($(langs))" waitFor 10 heard '["ja","es"]'
+hears "a change of LC_TIME says nothing; the user's language es does" '["es"]'
 check "and the menu's texts switch to Spanish" waitFor 10 menuSays menu.quit es
-# The user's language leads the system's: a system change under it reports nothing.
-setLocale LANG=ko_KR.UTF-8
 setLanguage ""
-check "without a language of the user's own the system's, ko, counts again ($(langs))" \
-  waitFor 10 heard '["ja","es","ko"]'
+hears "without a language of the user's own the system's, ja, counts" '["es","ja"]'
+check "and the menu's texts switch to Japanese" waitFor 10 menuSays menu.quit ja
+setLocale LANG=ko_KR.UTF-8
+hears "the system's locale becomes Korean" '["es","ja","ko"]'
 check "and the menu's texts switch to Korean" waitFor 10 menuSays menu.quit ko
+# The user's language leads the system's: a system change under it says nothing.
+setLanguage pt_BR.UTF-8
+setLocale LANG=ja_JP.UTF-8
+setLanguage pt_PT.UTF-8
+setLanguage es_MX.UTF-8
+hears "under the user's language pt a system change says nothing" '["es","ja","ko","pt","es"]'
 
 # Garbage twice, then a real change to know both were heard: one log line, the language as it was.
 gdbus call --address "$E2E_SYSTEM_BUS" --dest org.freedesktop.locale1 --object-path /org/freedesktop/locale1 \
@@ -75,8 +83,7 @@ gdbus call --address "$E2E_SYSTEM_BUS" --dest org.freedesktop.locale1 --object-p
 gdbus call --address "$E2E_SYSTEM_BUS" --dest org.freedesktop.locale1 --object-path /org/freedesktop/locale1 \
   --method org.freedesktop.locale1.SendGarbage > /dev/null
 setLanguage pt_BR.UTF-8
-check "a garbage locale changes nothing, the next change still counts ($(langs))" \
-  waitFor 10 heard '["ja","es","ko","pt"]'
+hears "a garbage locale changes nothing, the next change still counts" '["es","ja","ko","pt","es","pt"]'
 check "and costs one log line ($(localeLines brindlow))" test "$(localeLines brindlow)" -eq 1
 kill -TERM "$APP"
 waitExit 20
