@@ -10,10 +10,11 @@ RUN_PACKAGES := libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev 
   libxext-dev libxrandr-dev libgl1-mesa-dri
 
 # The window managers the suites run under (tests/e2e/lib.sh startDesktop); marco needs MATE's settings
-# schemas, which it does not depend on. trayer is the XEmbed tray, python3-gi the bus stand-ins.
+# schemas, which it does not depend on. trayer is the XEmbed tray, python3-gi the bus stand-ins,
+# imagemagick (import, convert) reads pixels off the screen.
 E2E_PACKAGES := xvfb xauth openbox xcompmgr xfwm4 mutter marco mate-settings-daemon-common x11-utils xdotool \
   dbus-x11 dbus-bin libgl1-mesa-dri jq python3 trayer python3-gi gir1.2-glib-2.0 libglib2.0-bin desktop-file-utils \
-  appstream
+  appstream imagemagick
 
 # The unversioned runtime package follows the release's clang (14 on Debian 12, 19 on Debian 13).
 FUZZ_PACKAGES := clang libclang-rt-dev
