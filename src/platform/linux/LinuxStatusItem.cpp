@@ -66,10 +66,10 @@ GtkWidget* buildMenu(const platform::MenuModel& model, GtkAccelGroup* keys) {
 }  // namespace
 
 GtkWidget* buildMenu(const platform::MenuModel& model) {
-  GtkAccelGroup* keys = gtk_accel_group_new();
-  GtkWidget* menu = buildMenu(model, keys);
-  g_object_unref(keys);  // the menus hold it
-  return menu;
+  // One group for every menu, never freed: the menu exporter still disconnects from an item's group
+  // while the old menu goes, after the menu itself has let go of it.
+  static GtkAccelGroup* const keys = gtk_accel_group_new();
+  return buildMenu(model, keys);
 }
 
 // The notification standing for the hint. Replies from the notification server arrive later and

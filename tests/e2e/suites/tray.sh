@@ -71,6 +71,9 @@ sleep 5
 check "registered with a host, no taskbar entry (prefs.dockIcon stays false)" noDockIcon
 check "and no taskbar entry window" noTaskbarEntry
 stopApp
+# The exported menu was rebuilt for each status: its key groups outlive every rebuild.
+check "no GLib criticals while the menu was rebuilt ($(grep -m1 CRITICAL "$WORK/watched.err"))" \
+  test "$(grep -c CRITICAL "$WORK/watched.err")" -eq 0
 kill "$WATCHER"
 wait "$WATCHER" 2> /dev/null
 
