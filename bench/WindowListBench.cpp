@@ -15,7 +15,8 @@ void WindowListRead40(benchmark::State& state) {
   for (int i = 0; i < 40; ++i) {
     const int32_t pid = i % 10 == 0 ? 4242 : 100 + i;  // a few of our own, dropped
     const std::optional<double> alpha = i % 3 == 0 ? std::optional<double>(1.0) : std::nullopt;
-    entries.push_back({1000 + i, pid, i % 7 == 0 ? 3 : 0, alpha, brindlow::GRect{10.0 * i, 20.0 * i, 800, 600}});
+    const auto layer = i % 7 == 0 ? brindlow::platform::Layer::raised : brindlow::platform::Layer::normal;
+    entries.push_back({1000 + i, pid, layer, alpha, brindlow::GRect{10.0 * i, 20.0 * i, 800, 600}});
   }
   list.setEntries(entries);
   for (auto _ : state) {

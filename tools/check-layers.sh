@@ -4,6 +4,7 @@
 # A folder includes its own floor's folder and any floor below, never a floor above nor a sibling
 # on its own floor. The backends (src/platform/fake/, src/platform/linux/) stand on the seam's floor
 # and include the seam; only src/app/main.cpp includes a backend, and neither backend the other.
+# docs/ARCHITECTURE.md lists the same floors and says why: change both together.
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
 cd "$src"

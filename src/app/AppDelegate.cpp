@@ -40,9 +40,6 @@ constexpr platform::Seconds kToggleHideSeconds = 3600;
 constexpr std::string_view kDockIconAutoKey = "prefs.dockIconAuto";
 // Key batches re-read the watched window list at most this often (system uptime).
 constexpr platform::Seconds kTypingReadGap = 1.0;
-// Status item lengths: fitted to the icon and paws title, or square for the icon alone.
-constexpr double kVariableLength = -1;
-constexpr double kSquareLength = -2;
 
 // The preference language, or the system's when the preference is "auto".
 Lang chosenLang(LangPref pref, const platform::Locale& locale) {
@@ -401,16 +398,12 @@ void AppDelegate::prefsChanged(const Prefs& now, const Prefs& old) {
 void AppDelegate::applyPrefs(const Prefs& p) {
   land_->setShow(p.landShow);
   land_->setOnTop(p.onTop);
-  if (p.hideOnFullscreen) {
-    land_->behavior &= ~uint32_t{platform::fullScreenAuxiliary};
-  } else {
-    land_->behavior |= platform::fullScreenAuxiliary;
-  }
-  for (const auto& [key, entry] : land_->windows()) entry.window->setCollectionBehavior(land_->behavior);
+  land_->behavior.besideFullscreen = !p.hideOnFullscreen;
+  for (const auto& [key, entry] : land_->windows()) entry.window->setWorkspaceBehavior(land_->behavior);
   if (window_) window_->setFullScreenAux(!p.hideOnFullscreen);
   if (status_ && p.menuPaws != status_->menuPaws) {
     status_->menuPaws = p.menuPaws;
-    status_->item().setLength(p.menuPaws ? kVariableLength : kSquareLength);
+    status_->item().setLength(p.menuPaws ? platform::StatusItemLength::variable : platform::StatusItemLength::square);
     status_->updatePawsTitle();
   }
   const auto policy = p.dockIcon ? platform::ActivationPolicy::regular : platform::ActivationPolicy::accessory;

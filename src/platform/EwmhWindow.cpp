@@ -28,7 +28,7 @@ std::string_view knownKind(std::string_view type) {
 
 }  // namespace
 
-std::optional<int64_t> layer(const std::vector<std::string>& types, const std::vector<std::string>& states) {
+std::optional<platform::Layer> layer(const std::vector<std::string>& types, const std::vector<std::string>& states) {
   if (has(states, "_NET_WM_STATE_HIDDEN")) return std::nullopt;
   std::string_view kind = "NORMAL";
   for (const auto& type : types) {
@@ -38,11 +38,11 @@ std::optional<int64_t> layer(const std::vector<std::string>& types, const std::v
     }
   }
   if (kind == "DESKTOP") return std::nullopt;
-  if (kind == "DOCK") return 20;
-  if (kind != "NORMAL" && kind != "DIALOG") return 8;
-  if (has(states, "_NET_WM_STATE_ABOVE")) return 3;
-  if (has(states, "_NET_WM_STATE_BELOW")) return -1;
-  return 0;
+  if (kind == "DOCK") return platform::Layer::floating;
+  if (kind != "NORMAL" && kind != "DIALOG") return platform::Layer::raised;
+  if (has(states, "_NET_WM_STATE_ABOVE")) return platform::Layer::raised;
+  if (has(states, "_NET_WM_STATE_BELOW")) return platform::Layer::desktop;
+  return platform::Layer::normal;
 }
 
 }  // namespace brindlow::EwmhWindow

@@ -32,7 +32,8 @@ class KeyTap {
   [[nodiscard]] virtual std::unique_ptr<KeyTapHandle> createListenTap(std::function<void(const KeyTapEvent&)> handler) = 0;
   // Creates and at once drops a tap: whether listening works right now.
   virtual bool probeListenTap() = 0;
-  virtual std::optional<std::string> inputSettingsUrl() const = 0;
+  // Where the user grants listen access. Default: none, where no system setting governs it.
+  virtual std::optional<std::string> inputSettingsUrl() const { return std::nullopt; }
   // True where no system permission exists and the user's yes is itself the permission: then every
   // request records it again (not only the first ever), and listen access is exactly the preflight.
   virtual bool consentIsPermission() const { return false; }

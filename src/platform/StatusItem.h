@@ -17,12 +17,17 @@ class Image {
 
 enum class ImagePosition { imageOnly, imageLeft };
 
+// How wide the item is on the bar: one icon square, or as wide as its icon and title need.
+enum class StatusItemLength { square, variable };
+
 // The tray item.
 class StatusItem {
  public:
   virtual ~StatusItem() = default;
   virtual bool hasButton() const = 0;
-  virtual void setLength(double length) = 0;  // -1 variable, -2 square
+  // The item's width on the bar. Default: nothing, where the tray host sizes the item itself
+  // (StatusNotifier hosts and XEmbed trays: there a title is what widens it).
+  virtual void setLength(StatusItemLength) {}
   virtual void setImage(std::shared_ptr<Image> image) = 0;
   virtual void setSymbolImage(std::string_view symbol, std::string_view description) = 0;
   virtual void setTitle(std::string_view title, ImagePosition position) = 0;

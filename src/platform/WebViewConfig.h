@@ -20,7 +20,9 @@ class WebViewConfig {
   virtual void removeReplyHandler(std::string_view name) = 0;
   virtual void removeAllUserScripts() = 0;
   virtual void setSchemeHandler(std::string scheme, std::shared_ptr<SchemeHandler> handler) = 0;
-  virtual void setNonPersistentDataStore() = 0;
+  // Keeps the web views' data (cookies, storage, caches) in memory only. Default: nothing, for an
+  // engine that never stores web data on disk.
+  virtual void setNonPersistentDataStore() {}
   virtual void setMediaPlaybackRequiresUserAction(bool required) = 0;
   virtual void setElementFullscreenEnabled(bool enabled) = 0;
   virtual void setJavaScriptCanOpenWindowsAutomatically(bool can) = 0;

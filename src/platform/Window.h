@@ -1,16 +1,26 @@
 #pragma once
-#include <cstdint>
 #include <optional>
 
 #include "model/Geometry.h"
 
 namespace brindlow::platform {
 
-enum CollectionBehavior : uint32_t {
-  canJoinAllSpaces = 1,
-  stationary = 16,
-  ignoresCycle = 64,
-  fullScreenAuxiliary = 256,
+// Where a window stacks, bottom to top. A new window is `normal`.
+enum class Layer {
+  desktop,       // on the desktop, under every ordinary window
+  desktopFront,  // on the desktop as well, in front of `desktop`
+  normal,        // among ordinary windows
+  raised,        // above ordinary windows
+  floating,      // above `raised`
+};
+
+// How a window behaves across workspaces and in the window switcher. A new window has none of these.
+struct WorkspaceBehavior {
+  bool onEveryWorkspace = false;  // shown on every workspace, not only the one it was made on
+  bool stationary = false;        // stays where it is while the desktop shows its overview of windows
+  bool outOfSwitcher = false;     // left out of the window switcher, the taskbar and the pager
+  bool besideFullscreen = false;  // stays shown on a screen that a full-screen window covers
+  bool operator==(const WorkspaceBehavior&) const = default;
 };
 
 // A top-level window. Frames are page coordinates and read back exactly as last set.
@@ -20,10 +30,10 @@ class Window {
   virtual GRect frame() const = 0;
   virtual void setFrame(GRect frame, bool display) = 0;
   virtual void setFrameOrigin(GPoint topLeft) = 0;  // keeps the size
-  virtual void setLevel(int level) = 0;
-  virtual int level() const = 0;
-  virtual void setCollectionBehavior(uint32_t bits) = 0;
-  virtual uint32_t collectionBehavior() const = 0;
+  virtual void setLayer(Layer layer) = 0;
+  virtual Layer layer() const = 0;
+  virtual void setWorkspaceBehavior(WorkspaceBehavior behavior) = 0;
+  virtual WorkspaceBehavior workspaceBehavior() const = 0;
   virtual void orderFrontRegardless() = 0;
   virtual void orderOut() = 0;
   virtual bool isVisible() const = 0;

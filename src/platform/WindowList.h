@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/Geometry.h"
+#include "platform/Window.h"
 
 namespace brindlow::platform {
 
@@ -11,7 +12,7 @@ namespace brindlow::platform {
 struct RawWindowEntry {
   std::optional<int64_t> number;
   std::optional<int32_t> ownerPid;  // this process's for its own windows; nullopt when unknown
-  std::optional<int64_t> layer;
+  std::optional<Layer> layer;
   std::optional<double> alpha;
   std::optional<GRect> bounds;  // page coordinates
   bool operator==(const RawWindowEntry&) const = default;

@@ -14,9 +14,9 @@ constexpr double minAlpha = 0.05;
 // Written so that a NaN fails every test. A window whose owner is unknown is not ours.
 bool passes(const RawWindow& w, int32_t ownPid) {
   const GRect& b = w.bounds;
-  return w.layer == 0 && w.pid != ownPid && w.alpha > minAlpha && std::isfinite(b.x) && std::isfinite(b.y) &&
-         std::fabs(b.x) < maxCoordinate && std::fabs(b.y) < maxCoordinate && b.w > 0 && b.w < maxCoordinate &&
-         b.h > 0 && b.h < maxCoordinate;
+  return w.layer == platform::Layer::normal && w.pid != ownPid && w.alpha > minAlpha && std::isfinite(b.x) &&
+         std::isfinite(b.y) && std::fabs(b.x) < maxCoordinate && std::fabs(b.y) < maxCoordinate && b.w > 0 &&
+         b.w < maxCoordinate && b.h > 0 && b.h < maxCoordinate;
 }
 }  // namespace
 

@@ -20,7 +20,7 @@ inline constexpr std::size_t limit = 32;  // the frontmost windows listed
 // An unreadable list is logged once per run and reads as empty.
 std::vector<AppWindow> read(platform::WindowList& list, int32_t ownPid);
 
-// Keeps layer-0 windows of other processes with alpha above 0.05 and finite bounds inside
+// Keeps normal-layer windows of other processes with alpha above 0.05 and finite bounds inside
 // +-100000 with positive sizes; stops at `limit`.
 std::vector<AppWindow> filter(const std::vector<RawWindow>& windows, int32_t ownPid, std::size_t limit);
 

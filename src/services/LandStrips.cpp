@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "geometry/ScreenGeometry.h"
+#include "geometry/WindowLevel.h"
 #include "model/Constants.h"
 #include "platform/MainThread.h"
 #include "platform/WeakCallback.h"
@@ -30,11 +31,6 @@ LandStrips::LandStrips(platform::MainLoop& loop, platform::WindowServer& windowS
     : loop_(loop), windowServer_(windowServer) {}
 
 LandStrips::~LandStrips() = default;
-
-int LandStrips::baseLevel() {
-  if (!baseLevel_) baseLevel_ = windowServer_.desktopIconLevel() + 1;
-  return *baseLevel_;
-}
 
 bool LandStrips::typingCounts() const { return show_ == LandShow::typing || (show_ == LandShow::always && onTop_); }
 
@@ -140,7 +136,7 @@ void LandStrips::stand(const std::optional<std::string>& key) {
 void LandStrips::relevelWindowStrips() {
   for (auto& [key, entry] : windows_) {
     auto it = data_.find(key);
-    if (it != data_.end() && it->second.line) entry.window->setLevel(levelFor(key));
+    if (it != data_.end() && it->second.line) entry.window->setLayer(layerFor(key));
   }
 }
 
@@ -231,8 +227,8 @@ void LandStrips::sync() {
     LandStripWindow entry;
     entry.window = windowServer_.createStripWindow(rect);
     entry.strip = std::make_unique<LandStripView>(loop_, *entry.window);
-    entry.window->setLevel(levelFor(key));
-    entry.window->setCollectionBehavior(behavior);
+    entry.window->setLayer(layerFor(key));
+    entry.window->setWorkspaceBehavior(behavior);
     resetView(*entry.strip, strip);
     if (auto t = trails_.find(key); t != trails_.end()) {
       entry.strip->setTrail(t->second.level, std::set<int>(t->second.cols.begin(), t->second.cols.end()));
@@ -245,12 +241,10 @@ void LandStrips::sync() {
   }
 }
 
-int LandStrips::levelFor(const std::string& key) {
+platform::Layer LandStrips::layerFor(const std::string& key) const {
   auto it = data_.find(key);
-  if (it != data_.end() && it->second.line) {
-    return onTop_ && standingKey_ == key ? kLiftedLevel : baseLevel();
-  }
-  return raised_ ? kLiftedLevel : baseLevel();
+  const bool lifted = it != data_.end() && it->second.line ? onTop_ && standingKey_ == key : raised_;
+  return lifted ? levels::lifted.layer : levels::stripBase.layer;
 }
 
 bool LandStrips::wantsRaised() const {
@@ -274,7 +268,7 @@ void LandStrips::refresh(bool force) {
   const bool wantRaise = visible && wantsRaised();
   if (wantRaise != raised_) {
     raised_ = wantRaise;
-    for (auto& [key, entry] : windows_) entry.window->setLevel(levelFor(key));
+    for (auto& [key, entry] : windows_) entry.window->setLayer(layerFor(key));
   }
   std::set<std::string> keys = visibleKeys(visible);
   if (!force && visible == shown_ && keys == shownKeys_) return;

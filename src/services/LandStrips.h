@@ -28,7 +28,7 @@ struct LandStripWindow {
 
 // The page's land, shown in thin click-through windows along the screen bottoms and along the
 // tops of other windows: one strip per key. Decides which strips are ordered in and at which
-// level: always, only while the user types (with a linger), or never.
+// layer: always, only while the user types (with a linger), or never.
 class LandStrips : public std::enable_shared_from_this<LandStrips> {
  public:
   struct Strip {
@@ -43,9 +43,8 @@ class LandStrips : public std::enable_shared_from_this<LandStrips> {
     bool operator==(const Trail&) const = default;
   };
 
-  static constexpr uint32_t kBaseBehavior =
-      platform::canJoinAllSpaces | platform::stationary | platform::ignoresCycle;
-  static constexpr int kLiftedLevel = 2;
+  static constexpr platform::WorkspaceBehavior kBaseBehavior{
+      .onEveryWorkspace = true, .stationary = true, .outOfSwitcher = true};
 
   LandStrips(platform::MainLoop& loop, platform::WindowServer& windowServer);
   ~LandStrips();
@@ -69,7 +68,7 @@ class LandStrips : public std::enable_shared_from_this<LandStrips> {
 
   // Written by the delegate, which applies `behavior` to every window itself.
   bool hidden = false;
-  uint32_t behavior = kBaseBehavior;
+  platform::WorkspaceBehavior behavior = kBaseBehavior;
 
   const std::map<std::string, LandStripWindow>& windows() const { return windows_; }
   const std::map<std::string, Strip>& data() const { return data_; }
@@ -88,14 +87,13 @@ class LandStrips : public std::enable_shared_from_this<LandStrips> {
 
  private:
   void sync();
-  int levelFor(const std::string& key);
+  platform::Layer layerFor(const std::string& key) const;
   bool wantsRaised() const;
   std::set<std::string> visibleKeys(bool visible) const;
   void scheduleLinger();
   void lingerFired();
   bool typingCounts() const;
   bool recentlyTyped() const;
-  int baseLevel();
   void resetView(LandStripView& view, const Strip& strip);
   void relevelWindowStrips();
   void closeWindow(LandStripWindow& entry);
@@ -117,7 +115,6 @@ class LandStrips : public std::enable_shared_from_this<LandStrips> {
   bool onTop_ = false;
   bool raised_ = false;
   std::optional<std::string> standingKey_;
-  std::optional<int> baseLevel_;
 };
 
 }  // namespace brindlow

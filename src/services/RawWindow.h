@@ -11,7 +11,7 @@ namespace brindlow {
 struct RawWindow {
   int64_t number = 0;
   std::optional<int32_t> pid;  // absent where the desktop does not say (older X toolkits)
-  int64_t layer = 0;
+  platform::Layer layer = platform::Layer::normal;
   double alpha = 1.0;
   GRect bounds;
 

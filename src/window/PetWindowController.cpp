@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "geometry/ScreenGeometry.h"
+#include "geometry/WindowLevel.h"
 #include "model/Constants.h"
 #include "platform/MainThread.h"
 #include "platform/PetPanel.h"
@@ -69,7 +70,6 @@ PetWindowController::PetWindowController(Private, platform::MainLoop& loop, plat
       hitTester_(std::make_shared<HitTester>(loop, screens, mouse)),
       drag_(std::make_shared<DragController>(loop, screens, mouse)),
       webView_(engine.createWebView(std::move(config))),
-      petBaseLevel_(windows.desktopIconLevel() + 2),
       onTop_(onTop),
       lastPlaceAt_(-std::numeric_limits<double>::infinity()) {}
 
@@ -88,7 +88,7 @@ void PetWindowController::wire() {
   panel_->setWebView(*webView_);
   panel_->setWebViewFrame(kPetBox, false);
   panel_->setPointerActivityHandler(on([](PetWindowController& c) { c.refreshHits(); }));
-  panel_->setLevel(onTop_ ? floatingLevel : petBaseLevel_);
+  panel_->setLayer(onTop_ ? levels::floating.layer : levels::petBase.layer);
 
   hitTester_->panel = panel_;
   // No frame at all once the controller is gone, not an empty one.
@@ -275,7 +275,7 @@ void PetWindowController::setMode(Mode m) {
   if (m.isPet()) {
     const bool wasKey = panel_->isKey();
     panel_->setAllowsKey(false);
-    panel_->setLevel(onTop_ ? floatingLevel : petBaseLevel_);
+    panel_->setLayer(onTop_ ? levels::floating.layer : levels::petBase.layer);
     GRect frame;
     if (petFrame_) {
       frame = *petFrame_;
@@ -296,7 +296,7 @@ void PetWindowController::setMode(Mode m) {
   } else {
     const GRect frame = ScreenGeometry::panelFrame(panelScreenRect());
     panel_->setAllowsKey(true);
-    panel_->setLevel(floatingLevel);
+    panel_->setLayer(levels::floating.layer);
     panel_->setFrame(frame, true);
     panel_->setWebViewFrame(panel_->contentBounds(), true);
     hitTester_->setForceAccept(true);
@@ -316,17 +316,17 @@ void PetWindowController::setMode(Mode m) {
 void PetWindowController::setOnTop(bool onTop) {
   onTop_ = onTop;
   if (onTop) {
-    if (mode_.isPet()) panel_->setLevel(floatingLevel);
+    if (mode_.isPet()) panel_->setLayer(levels::floating.layer);
     return;
   }
   collapseWide();
-  if (mode_.isPet()) panel_->setLevel(petBaseLevel_);
+  if (mode_.isPet()) panel_->setLayer(levels::petBase.layer);
 }
 
 void PetWindowController::setFullScreenAux(bool aux) {
-  const uint32_t bits = panel_->collectionBehavior();
-  const uint32_t next = aux ? (bits | platform::fullScreenAuxiliary) : (bits & ~uint32_t{platform::fullScreenAuxiliary});
-  panel_->setCollectionBehavior(next);
+  platform::WorkspaceBehavior behavior = panel_->workspaceBehavior();
+  behavior.besideFullscreen = aux;
+  panel_->setWorkspaceBehavior(behavior);
 }
 
 // ---- Hiding and screens.

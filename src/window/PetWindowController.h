@@ -53,8 +53,6 @@ class PetWindowController : public std::enable_shared_from_this<PetWindowControl
     bool enough = false;  // fraction >= 0.3: the user can still reach the pet
   };
 
-  // The panel level on top and in panel mode (the floating level).
-  static constexpr int floatingLevel = 3;
   // Less than this share of the pet on screen asks for a summon.
   static constexpr double enoughOnScreen = 0.3;
   static constexpr double defaultHideSeconds = 3600;
@@ -116,7 +114,6 @@ class PetWindowController : public std::enable_shared_from_this<PetWindowControl
   Mode mode() const { return mode_; }
   const std::optional<GRect>& petFrame() const { return petFrame_; }
   const std::optional<GRect>& wide() const { return wide_; }
-  int petBaseLevel() const { return petBaseLevel_; }
   bool offscreenCheckPending() const { return offscreenWork_.isPending(); }
   bool unhidePending() const { return unhideWork_.isPending(); }
   bool narrowPending() const { return narrowWork_.isPending(); }
@@ -147,7 +144,6 @@ class PetWindowController : public std::enable_shared_from_this<PetWindowControl
   std::shared_ptr<HitTester> hitTester_;
   std::shared_ptr<DragController> drag_;
   std::unique_ptr<platform::WebView> webView_;
-  const int petBaseLevel_;
 
   Mode mode_;
   std::optional<GRect> petFrame_;

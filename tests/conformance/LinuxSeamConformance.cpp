@@ -36,7 +36,6 @@ class NotingWindowServer : public platform::WindowServer {
   std::unique_ptr<platform::StripWindow> createStripWindow(GRect frame) override {
     return noted(real_.createStripWindow(frame));
   }
-  int desktopIconLevel() const override { return real_.desktopIconLevel(); }
 
   GtkWidget* widgetOf(const platform::Window& window) const {
     auto it = widgets_.find(&window);

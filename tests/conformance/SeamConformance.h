@@ -114,18 +114,18 @@ TYPED_TEST_P(SeamConformance, AnOrderOutHides) {
   EXPECT_FALSE(this->backend->shownFrame(*strip));
 }
 
-// Windows stack by level whatever order they were brought in, and a level change restacks.
-TYPED_TEST_P(SeamConformance, LevelsStackInOrder) {
-  const int desktopIcon = this->server().desktopIconLevel();
+// Windows stack by layer whatever order they were brought in, and a layer change restacks.
+TYPED_TEST_P(SeamConformance, LayersStackInOrder) {
+  using platform::Layer;
   auto ground = this->server().createStripWindow(GRect{0, 700, 600, 10});
   auto lifted = this->server().createStripWindow(GRect{0, 720, 600, 10});
   auto panel = this->server().createPetPanel();
-  ground->setLevel(desktopIcon + 1);
-  lifted->setLevel(2);
-  panel->setLevel(3);
+  ground->setLayer(Layer::desktop);
+  lifted->setLayer(Layer::raised);
+  panel->setLayer(Layer::floating);
   panel->setFrame(GRect{100, 600, 200, 200}, true);
-  EXPECT_EQ(ground->level(), desktopIcon + 1);
-  EXPECT_EQ(panel->level(), 3);
+  EXPECT_EQ(ground->layer(), Layer::desktop);
+  EXPECT_EQ(panel->layer(), Layer::floating);
   // Brought in top first, so the order they came in is the wrong one.
   panel->orderFrontRegardless();
   lifted->orderFrontRegardless();
@@ -144,7 +144,7 @@ TYPED_TEST_P(SeamConformance, LevelsStackInOrder) {
   };
   EXPECT_TRUE(stacked({ground.get(), lifted.get(), panel.get()})) << names(this->backend->stacking(all));
 
-  panel->setLevel(desktopIcon + 2);  // the pet sinks below the lifted strip, still above the ground
+  panel->setLayer(Layer::desktopFront);  // the pet sinks below the lifted strip, still above the ground
   EXPECT_TRUE(stacked({ground.get(), panel.get(), lifted.get()})) << names(this->backend->stacking(all));
 }
 
@@ -196,7 +196,7 @@ TYPED_TEST_P(SeamConformance, AHandlerThatDestroysItsOwnerIsSafe) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(SeamConformance, AFrameSetIsTheFrameReadBackAndShown,
-                            ClicksPassThroughOutsideTheInputRegion, AnOrderOutHides, LevelsStackInOrder,
+                            ClicksPassThroughOutsideTheInputRegion, AnOrderOutHides, LayersStackInOrder,
                             ASubscriptionRemovedIsNeverCalled, AHandlerThatDestroysItsOwnerIsSafe);
 
 }  // namespace brindlow::conformance

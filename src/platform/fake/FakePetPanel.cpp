@@ -6,7 +6,7 @@ namespace brindlow::fake {
 
 FakePetPanel::FakePetPanel(FakeWindowServer* server) : server_(server) {
   frame_ = {0, 0, 200, 200};
-  behavior_ = platform::canJoinAllSpaces | platform::stationary | platform::ignoresCycle;
+  behavior_ = {.onEveryWorkspace = true, .stationary = true, .outOfSwitcher = true};
 }
 
 FakePetPanel::~FakePetPanel() {

@@ -10,7 +10,7 @@ constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'
 
 std::unique_ptr<platform::StatusItem> FakeStatusBar::createSquareItem() {
   auto item = std::make_unique<FakeStatusItem>(this);
-  item->setLength(-2);
+  item->setLength(platform::StatusItemLength::square);
   items_.push_back(item.get());
   ++itemsCreated_;
   return item;

@@ -56,7 +56,7 @@ class FakeStatusItem : public platform::StatusItem {
   ~FakeStatusItem() override;
 
   bool hasButton() const override { return hasButton_; }
-  void setLength(double length) override { length_ = length; }
+  void setLength(platform::StatusItemLength length) override { length_ = length; }
   void setImage(std::shared_ptr<platform::Image> image) override;
   void setSymbolImage(std::string_view symbol, std::string_view description) override;
   void setTitle(std::string_view title, platform::ImagePosition position) override;
@@ -72,7 +72,7 @@ class FakeStatusItem : public platform::StatusItem {
   void remove() override { removed_ = true; }
 
   // Inspection.
-  double length() const { return length_; }
+  platform::StatusItemLength length() const { return length_; }
   const FakeImage* image() const { return image_.get(); }
   const std::optional<std::string>& symbol() const { return symbol_; }
   const std::string& title() const { return title_; }
@@ -101,7 +101,7 @@ class FakeStatusItem : public platform::StatusItem {
   FakeStatusBar* bar_;
   bool hasButton_ = true;
   bool knowsGeometry_ = true;
-  double length_ = 0;
+  platform::StatusItemLength length_ = platform::StatusItemLength::square;
   std::shared_ptr<FakeImage> image_;
   std::optional<std::string> symbol_;
   std::string title_;

@@ -24,16 +24,16 @@ class FakeWindow : public Base {
     frame_.x = topLeft.x;
     frame_.y = topLeft.y;
   }
-  void setLevel(int level) override {
-    record("setLevel");
-    level_ = level;
+  void setLayer(platform::Layer layer) override {
+    record("setLayer");
+    layer_ = layer;
   }
-  int level() const override { return level_; }
-  void setCollectionBehavior(uint32_t bits) override {
-    record("setCollectionBehavior");
-    behavior_ = bits;
+  platform::Layer layer() const override { return layer_; }
+  void setWorkspaceBehavior(platform::WorkspaceBehavior behavior) override {
+    record("setWorkspaceBehavior");
+    behavior_ = behavior;
   }
-  uint32_t collectionBehavior() const override { return behavior_; }
+  platform::WorkspaceBehavior workspaceBehavior() const override { return behavior_; }
   void orderFrontRegardless() override {
     record("orderFrontRegardless");
     visible_ = true;
@@ -64,8 +64,8 @@ class FakeWindow : public Base {
   void record(std::string_view op) { ops_.emplace_back(op); }
 
   GRect frame_;
-  int level_ = 0;
-  uint32_t behavior_ = 0;
+  platform::Layer layer_ = platform::Layer::normal;
+  platform::WorkspaceBehavior behavior_;
   bool visible_ = false;
   bool closed_ = false;
   std::optional<double> scale_ = 2.0;

@@ -10,18 +10,14 @@ class FakePetPanel;
 class FakeStripWindow;
 
 // Creates fake windows and keeps track of the live ones. It must outlive every window it made.
-// The desktop-icon level is a fixed negative constant, as on the real desktop.
 class FakeWindowServer : public platform::WindowServer {
  public:
-  static constexpr int kDesktopIconLevel = -2147483623;
-
   FakeWindowServer() = default;
   FakeWindowServer(const FakeWindowServer&) = delete;
   FakeWindowServer& operator=(const FakeWindowServer&) = delete;
 
   std::unique_ptr<platform::PetPanel> createPetPanel() override;
   std::unique_ptr<platform::StripWindow> createStripWindow(GRect frame) override;
-  int desktopIconLevel() const override { return kDesktopIconLevel; }
 
   // Live windows in creation order.
   const std::vector<FakePetPanel*>& panels() const { return panels_; }

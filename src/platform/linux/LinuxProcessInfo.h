@@ -17,9 +17,7 @@ class LinuxProcessInfo : public platform::ProcessInfo {
   std::vector<std::string> arguments() const override { return arguments_; }
   int32_t processId() const override;
   std::optional<std::string> applicationId() const override { return std::string(kApplicationId); }
-  void disableAutomaticTermination(std::string_view) override {}  // nothing ends idle programs here
   bool isLowPowerModeEnabled() const override;
-  int thermalState() const override { return 0; }
 
  private:
   std::vector<std::string> arguments_;

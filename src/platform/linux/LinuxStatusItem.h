@@ -42,7 +42,6 @@ class LinuxStatusItem final : public platform::StatusItem {
   LinuxStatusItem& operator=(const LinuxStatusItem&) = delete;
 
   bool hasButton() const override { return indicator_ != nullptr; }
-  void setLength(double) override {}  // an indicator sizes itself
   void setImage(std::shared_ptr<platform::Image> image) override;
   void setSymbolImage(std::string_view symbol, std::string_view description) override;
   void setTitle(std::string_view title, platform::ImagePosition position) override;

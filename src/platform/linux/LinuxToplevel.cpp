@@ -64,25 +64,25 @@ void WindowStack::restack(bool lowered) {
   if (dpy_ == nullptr) return;
   auto order = windows_;
   std::erase_if(order, [](auto* top) { return top->xid() == 0; });
-  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->level() < b->level(); });
-  // Plain requests, no round trip: raising in ascending order leaves the highest level on top.
+  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });
+  // Plain requests, no round trip: raising in ascending order leaves the highest layer on top.
   // The managed lower ones go to the top of the manager's below layer, in the same order.
   for (LinuxToplevel* top : order) {
-    if (lowered && top->level() <= 0 && top->managed()) below_->raiseAsPager(top->xid());
+    if (lowered && top->layer() <= platform::Layer::normal && top->managed()) below_->raiseAsPager(top->xid());
   }
   lowerUnmanaged(order);
   for (LinuxToplevel* top : order) {
-    if (top->level() > 0) XRaiseWindow(dpy_, top->xid());
+    if (top->layer() > platform::Layer::normal) XRaiseWindow(dpy_, top->xid());
   }
 }
 
 void WindowStack::lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending) {
   std::vector<::Window> lower;
   for (LinuxToplevel* top : ascending) {
-    if (top->level() <= 0 && !top->managed()) lower.push_back(top->xid());
+    if (top->layer() <= platform::Layer::normal && !top->managed()) lower.push_back(top->xid());
   }
   if (lower.empty()) return;
-  // Just above the topmost desktop window (a file manager's desktop), in ascending level; with
+  // Just above the topmost desktop window (a file manager's desktop), in ascending layer; with
   // none, lowering in descending order leaves the lowest at the bottom.
   const ::Window desktop = below_->desktopFrame();
   if (desktop == 0) {
@@ -195,7 +195,8 @@ void LinuxToplevel::placeManaged() {
 
 void LinuxToplevel::updateMode() {
   LinuxBelowLayer* below = stack_->belowLayer();
-  const BelowMode mode = level_ <= 0 && below != nullptr ? below->mode() : BelowMode::overrideRedirect;
+  const bool lower = layer_ <= platform::Layer::normal;
+  const BelowMode mode = lower && below != nullptr ? below->mode() : BelowMode::overrideRedirect;
   // Managers read override-redirect and the hints only when a window is mapped; the states go into
   // the window's properties only while it is unmapped.
   const bool remap = mode != mode_ && gtk_widget_get_window(window_) != nullptr && gtk_widget_get_visible(window_);
@@ -207,8 +208,8 @@ void LinuxToplevel::updateMode() {
   mode_ = mode;
   // The manager's below layer keeps a managed window under ordinary ones and above the desktop
   // windows; for an override-redirect window they only describe it to tools that look.
-  gtk_window_set_keep_below(GTK_WINDOW(window_), level_ <= 0);
-  gtk_window_set_keep_above(GTK_WINDOW(window_), level_ > 0);
+  gtk_window_set_keep_below(GTK_WINDOW(window_), lower);
+  gtk_window_set_keep_above(GTK_WINDOW(window_), !lower);
   applyMode();
   if (remap) syncVisibility();
 }
@@ -245,9 +246,10 @@ void LinuxToplevel::writeStates() const {
   // ask the manager instead of writing the property the manager reads when the window maps again.
   GdkWindow* w = gtk_widget_get_window(window_);
   Display* dpy = GDK_WINDOW_XDISPLAY(w);
-  std::vector<Atom> states{XInternAtom(dpy, level_ <= 0 ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE", False)};
-  if ((behavior_ & platform::canJoinAllSpaces) != 0) states.push_back(XInternAtom(dpy, "_NET_WM_STATE_STICKY", False));
-  if ((behavior_ & platform::ignoresCycle) != 0) {
+  const bool below = layer_ <= platform::Layer::normal;
+  std::vector<Atom> states{XInternAtom(dpy, below ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE", False)};
+  if (behavior_.onEveryWorkspace) states.push_back(XInternAtom(dpy, "_NET_WM_STATE_STICKY", False));
+  if (behavior_.outOfSwitcher) {
     states.push_back(XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False));
     states.push_back(XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False));
   }
@@ -296,23 +298,24 @@ void LinuxToplevel::setFrameOrigin(GPoint topLeft) {
   apply(false, false);
 }
 
-void LinuxToplevel::setLevel(int level) {
-  level_ = level;
+void LinuxToplevel::setLayer(platform::Layer layer) {
+  layer_ = layer;
   if (window_ == nullptr) return;
   updateMode();
   stack_->restack();
 }
 
-void LinuxToplevel::setCollectionBehavior(uint32_t bits) {
-  behavior_ = bits;
+// Stationary has no EWMH counterpart: a sticky window already stays put as workspaces change.
+void LinuxToplevel::setWorkspaceBehavior(platform::WorkspaceBehavior behavior) {
+  behavior_ = behavior;
   if (window_ == nullptr) return;
   GtkWindow* win = GTK_WINDOW(window_);
-  if ((bits & platform::canJoinAllSpaces) != 0) {
+  if (behavior.onEveryWorkspace) {
     gtk_window_stick(win);
   } else {
     gtk_window_unstick(win);
   }
-  const gboolean skip = (bits & platform::ignoresCycle) != 0;
+  const gboolean skip = behavior.outOfSwitcher;
   gtk_window_set_skip_taskbar_hint(win, skip);
   gtk_window_set_skip_pager_hint(win, skip);
   updateSuppression();
@@ -354,7 +357,7 @@ void LinuxToplevel::syncVisibility() {
 void LinuxToplevel::updateSuppression() {
   GdkMonitor* fullscreen = stack_->fullscreenMonitor();
   bool suppressed = false;
-  if (window_ != nullptr && fullscreen != nullptr && (behavior_ & platform::fullScreenAuxiliary) == 0) {
+  if (window_ != nullptr && fullscreen != nullptr && !behavior_.besideFullscreen) {
     const GRect root = pageToRoot(frame_);
     GdkMonitor* ours = gdk_display_get_monitor_at_point(gtk_widget_get_display(window_),
                                                         pixels(root.x + root.w / 2), pixels(root.y + root.h / 2));

@@ -19,13 +19,13 @@ namespace brindlow::lnx {
 
 class LinuxToplevel;
 
-// Our own top-level windows. Windows above level 0 are override-redirect, so no window manager
-// places, constrains or stacks them, and go on top of everything in ascending level; whenever a
-// managed window is mapped or restacked, they are raised again. The others sit just above the
+// Our own top-level windows. Windows above the normal layer are override-redirect, so no window
+// manager places, constrains or stacks them, and go on top of everything in ascending layer; whenever
+// a managed window is mapped or restacked, they are raised again. The others sit just above the
 // desktop windows and below ordinary ones: managed in the manager's below layer where its compositor
 // draws unmanaged windows over managed ones, else unmanaged and stacked by us (LinuxBelowLayer). It
 // also knows the monitor a focused full-screen window covers, which hides the windows not marked
-// full-screen auxiliary.
+// beside full screen.
 class WindowStack {
  public:
   WindowStack();
@@ -35,7 +35,7 @@ class WindowStack {
 
   void add(LinuxToplevel* window) { windows_.push_back(window); }
   void remove(LinuxToplevel* window);
-  // All windows in level order; `lowered` also reorders the managed lower ones in their layer.
+  // All windows in layer order; `lowered` also reorders the managed lower ones in their layer.
   void restack(bool lowered = true);
   // Null without an X11 display.
   LinuxBelowLayer* belowLayer() const { return below_.get(); }
@@ -73,10 +73,10 @@ class LinuxToplevel {
   GRect frame() const { return frame_; }
   void setFrame(GRect frame, bool display);
   void setFrameOrigin(GPoint topLeft);
-  void setLevel(int level);
-  int level() const { return level_; }
-  void setCollectionBehavior(uint32_t bits);
-  uint32_t collectionBehavior() const { return behavior_; }
+  void setLayer(platform::Layer layer);
+  platform::Layer layer() const { return layer_; }
+  void setWorkspaceBehavior(platform::WorkspaceBehavior behavior);
+  platform::WorkspaceBehavior workspaceBehavior() const { return behavior_; }
   void orderFrontRegardless();
   void orderOut();
   bool isVisible() const;
@@ -141,8 +141,8 @@ class LinuxToplevel {
   Geometry actual_;         // as the last configure notification from the X server says
   bool displaced_ = false;  // actual_ stayed away from requested_
   bool boundingShaped_ = false;
-  int level_ = 0;
-  uint32_t behavior_ = 0;
+  platform::Layer layer_ = platform::Layer::normal;
+  platform::WorkspaceBehavior behavior_;
   bool clickThrough_ = false;
   bool wantVisible_ = false;  // ordered in by the caller
   bool suppressed_ = false;   // kept out by the full-screen rule
@@ -159,10 +159,10 @@ class LinuxWindow : public Base {
   GRect frame() const override { return top_.frame(); }
   void setFrame(GRect frame, bool display) override { top_.setFrame(frame, display); }
   void setFrameOrigin(GPoint topLeft) override { top_.setFrameOrigin(topLeft); }
-  void setLevel(int level) override { top_.setLevel(level); }
-  int level() const override { return top_.level(); }
-  void setCollectionBehavior(uint32_t bits) override { top_.setCollectionBehavior(bits); }
-  uint32_t collectionBehavior() const override { return top_.collectionBehavior(); }
+  void setLayer(platform::Layer layer) override { top_.setLayer(layer); }
+  platform::Layer layer() const override { return top_.layer(); }
+  void setWorkspaceBehavior(platform::WorkspaceBehavior behavior) override { top_.setWorkspaceBehavior(behavior); }
+  platform::WorkspaceBehavior workspaceBehavior() const override { return top_.workspaceBehavior(); }
   void orderFrontRegardless() override { top_.orderFrontRegardless(); }
   void orderOut() override { top_.orderOut(); }
   bool isVisible() const override { return top_.isVisible(); }

@@ -46,8 +46,6 @@ class LinuxWebViewConfig final : public platform::WebViewConfig {
   void removeReplyHandler(std::string_view name) override;
   void removeAllUserScripts() override;
   void setSchemeHandler(std::string scheme, std::shared_ptr<platform::SchemeHandler> handler) override;
-  // The engine's context is always ephemeral: nothing is ever stored on disk.
-  void setNonPersistentDataStore() override {}
   void setMediaPlaybackRequiresUserAction(bool required) override;
   void setElementFullscreenEnabled(bool enabled) override;
   void setJavaScriptCanOpenWindowsAutomatically(bool can) override;

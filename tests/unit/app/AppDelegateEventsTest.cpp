@@ -91,7 +91,7 @@ TEST_F(AppDelegateEventsTest, TypingRereadsAWatchedWindowListAtMostOnceASecond) 
 
 TEST_F(AppDelegateEventsTest, ChangedWindowListsReachThePage) {
   ready();
-  fakes.windowList.setEntries({{7, 99, 0, 1.0, GRect{100, 200, 640, 480}}});
+  fakes.windowList.setEntries({{7, 99, platform::Layer::normal, 1.0, GRect{100, 200, 640, 480}}});
   delegate->ground().mode = GroundMode::windows;
   delegate->ground().start();
   delegate->ground().tick();

@@ -8,6 +8,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeStripWindow.h"
 #include "support/LogCapture.h"
+#include "support/WindowPrinters.h"
 
 namespace brindlow {
 namespace {
@@ -50,19 +51,21 @@ TEST_F(AppDelegateWiringTest, StartAppliesTheStoredPreferencesToTheLand) {
   EXPECT_EQ(delegate->land().behavior, LandStrips::kBaseBehavior);  // hideOnFullscreen is on by default
 }
 
-TEST_F(AppDelegateWiringTest, HideOnFullscreenTogglesTheAuxiliaryBitOnEveryStrip) {
+TEST_F(AppDelegateWiringTest, HideOnFullscreenTogglesTheAuxiliaryFlagOnEveryStrip) {
   launch();
   fake::FakeStripWindow& strip = screenStrip();
-  ASSERT_EQ(strip.collectionBehavior() & platform::fullScreenAuxiliary, 0u);
+  ASSERT_FALSE(strip.workspaceBehavior().besideFullscreen);
 
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.hideOnFullscreen = false; }));
-  EXPECT_EQ(delegate->land().behavior, LandStrips::kBaseBehavior | platform::fullScreenAuxiliary);
-  EXPECT_EQ(strip.collectionBehavior(), delegate->land().behavior);
+  platform::WorkspaceBehavior beside = LandStrips::kBaseBehavior;
+  beside.besideFullscreen = true;
+  EXPECT_EQ(delegate->land().behavior, beside);
+  EXPECT_EQ(strip.workspaceBehavior(), delegate->land().behavior);
 
   strip.clearOps();
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.hideOnFullscreen = true; }));
-  EXPECT_EQ(strip.collectionBehavior(), LandStrips::kBaseBehavior);
-  EXPECT_EQ(strip.count("setCollectionBehavior"), 1);
+  EXPECT_EQ(strip.workspaceBehavior(), LandStrips::kBaseBehavior);
+  EXPECT_EQ(strip.count("setWorkspaceBehavior"), 1);
 }
 
 TEST_F(AppDelegateWiringTest, ActivationPolicyFollowsTheDockIconAndIsSetOnlyOnChange) {
@@ -110,10 +113,10 @@ TEST_F(AppDelegateWiringTest, MenuPawsMakesTheItemVariableLengthWithThePawsTitle
   fake::FakeStatusItem& item = *fakes.statusBar.item();
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.menuPaws = true; }));
   EXPECT_TRUE(delegate->status()->menuPaws);
-  EXPECT_EQ(item.length(), -1);
+  EXPECT_EQ(item.length(), platform::StatusItemLength::variable);
   EXPECT_EQ(item.title(), " 0");
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.menuPaws = false; }));
-  EXPECT_EQ(item.length(), -2);
+  EXPECT_EQ(item.length(), platform::StatusItemLength::square);
   EXPECT_EQ(item.title(), "");
 }
 
@@ -229,14 +232,14 @@ TEST_F(AppDelegateWiringTest, HiddenPetHidesTheLandAndReopenShowsItAgain) {
   EXPECT_FALSE(delegate->land().hidden);
 }
 
-TEST_F(AppDelegateWiringTest, HideOnFullscreenTogglesTheAuxiliaryBitOnThePanel) {
+TEST_F(AppDelegateWiringTest, HideOnFullscreenTogglesTheAuxiliaryFlagOnThePanel) {
   launch();
   const auto& panel = delegate->window()->panel();
-  ASSERT_EQ(panel.collectionBehavior() & platform::fullScreenAuxiliary, 0u);
+  ASSERT_FALSE(panel.workspaceBehavior().besideFullscreen);
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.hideOnFullscreen = false; }));
-  EXPECT_NE(panel.collectionBehavior() & platform::fullScreenAuxiliary, 0u);
+  EXPECT_TRUE(panel.workspaceBehavior().besideFullscreen);
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.hideOnFullscreen = true; }));
-  EXPECT_EQ(panel.collectionBehavior() & platform::fullScreenAuxiliary, 0u);
+  EXPECT_FALSE(panel.workspaceBehavior().besideFullscreen);
 }
 
 TEST_F(AppDelegateWiringTest, OnTopOffNarrowsAWideWindowAndLowersThePanelToThePetLevel) {
@@ -247,13 +250,13 @@ TEST_F(AppDelegateWiringTest, OnTopOffNarrowsAWideWindowAndLowersThePanelToThePe
   fakes.loop.advance(1.0 / 64);
   window.applyPetFrame({601.25, 716, 200, 200});
   ASSERT_TRUE(window.wide());
-  ASSERT_EQ(window.panel().level(), PetWindowController::floatingLevel);
+  ASSERT_EQ(window.panel().layer(), platform::Layer::floating);
 
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.onTop = false; }));
   EXPECT_FALSE(window.onTop());
   EXPECT_FALSE(window.wide());
   EXPECT_EQ(window.panel().frame(), (GRect{601.25, 716, 200, 200}));
-  EXPECT_EQ(window.panel().level(), window.petBaseLevel());
+  EXPECT_EQ(window.panel().layer(), platform::Layer::desktopFront);
 }
 
 TEST_F(AppDelegateWiringTest, WakeRefreshesThePermissionAndChecksThePetIsOnScreen) {

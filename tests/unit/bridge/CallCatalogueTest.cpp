@@ -235,7 +235,7 @@ TEST_F(CallCatalogueTest, PermissionRelaunchAndWindowListAnswerFromTheirServices
   EXPECT_EQ(onlyValue(call(body(R"({"type": "app.relaunch"})"))), Json::parse(R"({"opened": false})"));
   EXPECT_EQ(relaunches, 2);
 
-  windowList.setEntries({{7, 501, 0, 1.0, GRect{100, 200, 400, 300}}});
+  windowList.setEntries({{7, 501, platform::Layer::normal, 1.0, GRect{100, 200, 400, 300}}});
   EXPECT_EQ(onlyValue(call(body(R"({"type": "windows.list"})"))), Json::parse(R"({"windows": []})"));
   parts.ground->mode = GroundMode::windows;
   EXPECT_EQ(onlyValue(call(body(R"({"type": "windows.list"})"))),

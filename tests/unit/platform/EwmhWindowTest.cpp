@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/WindowPrinters.h"
+
 namespace brindlow {
 namespace {
 
@@ -14,25 +16,26 @@ TEST(EwmhWindow, TheFirstKnownTypeDecidesAndStatesPlaceOrdinaryWindows) {
     std::string name;
     std::vector<std::string> types;
     std::vector<std::string> states;
-    std::optional<int64_t> layer;
+    std::optional<platform::Layer> layer;
   };
   const std::string normal = "_NET_WM_WINDOW_TYPE_NORMAL", dialog = "_NET_WM_WINDOW_TYPE_DIALOG";
   const std::string dock = "_NET_WM_WINDOW_TYPE_DOCK", desktop = "_NET_WM_WINDOW_TYPE_DESKTOP";
   const std::string utility = "_NET_WM_WINDOW_TYPE_UTILITY", kde = "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE";
+  using platform::Layer;
   const std::vector<Case> cases{
-      {"no type", {}, {}, 0},
-      {"normal", {normal}, {}, 0},
-      {"dialog", {dialog}, {}, 0},
-      {"an extension type before normal", {kde, normal}, {}, 0},
-      {"an unknown prefix-alike before dock", {"_NET_WM_WINDOW_TYPE_FANCY", dock}, {}, 20},
-      {"only unknown types", {kde, "", "_NET_WM_WINDOW_TYPE_"}, {}, 0},
-      {"the first known wins over a later one", {utility, normal}, {}, 8},
-      {"normal before utility", {normal, utility}, {}, 0},
+      {"no type", {}, {}, Layer::normal},
+      {"normal", {normal}, {}, Layer::normal},
+      {"dialog", {dialog}, {}, Layer::normal},
+      {"an extension type before normal", {kde, normal}, {}, Layer::normal},
+      {"an unknown prefix-alike before dock", {"_NET_WM_WINDOW_TYPE_FANCY", dock}, {}, Layer::floating},
+      {"only unknown types", {kde, "", "_NET_WM_WINDOW_TYPE_"}, {}, Layer::normal},
+      {"the first known wins over a later one", {utility, normal}, {}, Layer::raised},
+      {"normal before utility", {normal, utility}, {}, Layer::normal},
       {"desktop", {kde, desktop}, {}, std::nullopt},
       {"hidden", {normal}, {"_NET_WM_STATE_HIDDEN"}, std::nullopt},
-      {"kept above", {normal}, {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE"}, 3},
-      {"kept below", {dialog}, {"_NET_WM_STATE_BELOW"}, -1},
-      {"a dock kept above stays a dock", {dock}, {"_NET_WM_STATE_ABOVE"}, 20},
+      {"kept above", {normal}, {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE"}, Layer::raised},
+      {"kept below", {dialog}, {"_NET_WM_STATE_BELOW"}, Layer::desktop},
+      {"a dock kept above stays a dock", {dock}, {"_NET_WM_STATE_ABOVE"}, Layer::floating},
   };
   for (const auto& c : cases) EXPECT_EQ(EwmhWindow::layer(c.types, c.states), c.layer) << c.name;
 }

@@ -12,7 +12,7 @@ namespace brindlow::conformance {
 namespace {
 
 // The fake's desktop is its recorded state: a shown window is one ordered in, at its frame; a click
-// lands on a pet panel that does not ignore mouse events, inside its frame; windows stack by level.
+// lands on a pet panel that does not ignore mouse events, inside its frame; windows stack by layer.
 // Letting the desktop run is a turn of posted blocks and one animation frame for every strip.
 class FakeSeamBackend : public SeamBackend {
  public:
@@ -39,7 +39,7 @@ class FakeSeamBackend : public SeamBackend {
     return panel != nullptr && panel->isVisible() && !panel->ignoresMouseEvents() && panel->frame().contains(point);
   }
   std::vector<const platform::Window*> stacking(std::vector<const platform::Window*> windows) override {
-    std::stable_sort(windows.begin(), windows.end(), [](auto* a, auto* b) { return a->level() < b->level(); });
+    std::stable_sort(windows.begin(), windows.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });
     return windows;
   }
 

@@ -18,14 +18,14 @@ constexpr int32_t kOwnPid = 4242;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 RawWindowEntry entry(int64_t number, GRect bounds = {10, 20, 300, 200}) {
-  return RawWindowEntry{number, 77, 0, std::nullopt, bounds};
+  return RawWindowEntry{number, 77, platform::Layer::normal, std::nullopt, bounds};
 }
 
 TEST(RawWindow, NeedsNumberLayerAndBoundsButNotOwnerOrAlpha) {
   const RawWindowEntry full = entry(5);
   auto w = RawWindow::fromEntry(full);
   ASSERT_TRUE(w);
-  EXPECT_EQ(*w, (RawWindow{5, 77, 0, 1.0, {10, 20, 300, 200}}));
+  EXPECT_EQ(*w, (RawWindow{5, 77, platform::Layer::normal, 1.0, {10, 20, 300, 200}}));
   auto without = [&](auto field) {
     RawWindowEntry e = full;
     e.*field = std::nullopt;
@@ -56,8 +56,8 @@ TEST(AppWindowList, FilterKeepsOnlyOrdinaryVisibleSaneWindowsOfOthers) {
       {"alpha 0.06", with([](auto& e) { e.alpha = 0.06; }), true},
       {"alpha NaN", with([](auto& e) { e.alpha = kNaN; }), false},
       {"own process", with([](auto& e) { e.ownerPid = kOwnPid; }), false},
-      {"owner unknown", RawWindowEntry{1, std::nullopt, 0, std::nullopt, GRect{10, 20, 300, 200}}, true},
-      {"layer 3", with([](auto& e) { e.layer = 3; }), false},
+      {"owner unknown", RawWindowEntry{1, std::nullopt, platform::Layer::normal, std::nullopt, GRect{10, 20, 300, 200}}, true},
+      {"kept above", with([](auto& e) { e.layer = platform::Layer::raised; }), false},
       {"width 0", entry(1, {0, 0, 0, 10}), false},
       {"height 0", entry(1, {0, 0, 10, 0}), false},
       {"width 100000", entry(1, {0, 0, 100000, 10}), false},
@@ -82,8 +82,8 @@ TEST(AppWindowList, ReadListsTheFrontmost32InOrderAndSkipsBrokenEntries) {
   test::LogCapture log;
   fake::FakeWindowList list;
   std::vector<RawWindowEntry> entries;
-  entries.push_back(RawWindowEntry{std::nullopt, 77, 0, 1.0, GRect{0, 0, 10, 10}});  // no number
-  entries.push_back(RawWindowEntry{900, 77, 0, 1.0, std::nullopt});                // no bounds
+  entries.push_back(RawWindowEntry{std::nullopt, 77, platform::Layer::normal, 1.0, GRect{0, 0, 10, 10}});  // no number
+  entries.push_back(RawWindowEntry{900, 77, platform::Layer::normal, 1.0, std::nullopt});                // no bounds
   for (int i = 0; i < 40; ++i) entries.push_back(entry(100 + i, {double(i), 2.0 * i, 300, 200}));
   list.setEntries(entries);
 
@@ -97,8 +97,8 @@ TEST(AppWindowList, ReadListsTheFrontmost32InOrderAndSkipsBrokenEntries) {
 
 TEST(AppWindowList, ReadKeepsWindowsWithoutAnOwnerAndDropsOurs) {
   fake::FakeWindowList list;
-  list.setEntries({RawWindowEntry{1, std::nullopt, 0, std::nullopt, GRect{0, 0, 300, 200}},
-                   RawWindowEntry{2, kOwnPid, 0, std::nullopt, GRect{0, 0, 200, 200}},
+  list.setEntries({RawWindowEntry{1, std::nullopt, platform::Layer::normal, std::nullopt, GRect{0, 0, 300, 200}},
+                   RawWindowEntry{2, kOwnPid, platform::Layer::normal, std::nullopt, GRect{0, 0, 200, 200}},
                    entry(3)});
   const auto windows = AppWindowList::read(list, kOwnPid);
   ASSERT_EQ(windows.size(), 2u);

@@ -11,11 +11,13 @@
 #include "platform/fake/FakeStripWindow.h"
 #include "platform/fake/FakeWindowServer.h"
 #include "support/LogCapture.h"
+#include "support/WindowPrinters.h"
 
 namespace brindlow {
 namespace {
 
-constexpr int kBase = fake::FakeWindowServer::kDesktopIconLevel + 1;
+constexpr platform::Layer kBase = platform::Layer::desktop;
+constexpr platform::Layer kLifted = platform::Layer::raised;
 const char* const kOver = "land.state: over 16 strips, extra dropped";
 const char* const kBadLine = "land.state: bad surface line, strip skipped";
 const char* const kBadLevels = "land.state: bad levels, screen skipped";
@@ -70,8 +72,10 @@ TEST_F(LandStripsTest, StateMakesOneWindowPerStrip) {
   EXPECT_EQ(window("w1")->frame(), (GRect{100, 468, 300, 32}));
   EXPECT_EQ(window("B")->frame(), (GRect{1440, 1048, 1920, 32}));
   for (const char* key : {"A", "w1", "B"}) {
-    EXPECT_EQ(window(key)->level(), kBase) << key;
-    EXPECT_EQ(window(key)->collectionBehavior(), 81u) << key;
+    EXPECT_EQ(window(key)->layer(), kBase) << key;
+    EXPECT_EQ(window(key)->workspaceBehavior(),
+              (platform::WorkspaceBehavior{.onEveryWorkspace = true, .stationary = true, .outOfSwitcher = true}))
+        << key;
     EXPECT_TRUE(window(key)->isVisible()) << key;  // "always"
   }
   EXPECT_EQ(view("A").cols, 3);
@@ -212,11 +216,11 @@ TEST_F(LandStripsTest, KeysRaiseScreenStripsOnlyWhileOnTop) {
   land->setOnTop(true);
   land->noteKey();
   EXPECT_TRUE(land->raised());
-  EXPECT_EQ(window("A")->level(), 2);
-  EXPECT_EQ(window("w")->level(), kBase);
+  EXPECT_EQ(window("A")->layer(), kLifted);
+  EXPECT_EQ(window("w")->layer(), kBase);
   loop.advance(6);
   EXPECT_FALSE(land->raised());
-  EXPECT_EQ(window("A")->level(), kBase);
+  EXPECT_EQ(window("A")->layer(), kBase);
   EXPECT_TRUE(visible("A"));
 
   // Hidden: nothing raised, nothing shown, until the pet is back.
@@ -230,23 +234,23 @@ TEST_F(LandStripsTest, KeysRaiseScreenStripsOnlyWhileOnTop) {
   land->refresh(true);
   EXPECT_TRUE(visible("A"));
   EXPECT_TRUE(visible("w"));
-  EXPECT_EQ(window("A")->level(), 2);
+  EXPECT_EQ(window("A")->layer(), kLifted);
 }
 
 TEST_F(LandStripsTest, StandingOnAWindowStripLiftsItWithOnTop) {
   state({screenStrip("A"), windowStrip("w"), windowStrip("v", {0, 200, 100})});
   land->stand("w");
-  EXPECT_EQ(window("w")->level(), kBase);
+  EXPECT_EQ(window("w")->layer(), kBase);
   land->setOnTop(true);
-  EXPECT_EQ(window("w")->level(), 2);
-  EXPECT_EQ(window("v")->level(), kBase);
+  EXPECT_EQ(window("w")->layer(), kLifted);
+  EXPECT_EQ(window("v")->layer(), kBase);
   land->stand("v");
-  EXPECT_EQ(window("w")->level(), kBase);
-  EXPECT_EQ(window("v")->level(), 2);
+  EXPECT_EQ(window("w")->layer(), kBase);
+  EXPECT_EQ(window("v")->layer(), kLifted);
   window("A")->clearOps();
   land->stand(std::nullopt);
-  EXPECT_EQ(window("v")->level(), kBase);
-  EXPECT_EQ(window("A")->count("setLevel"), 0);
+  EXPECT_EQ(window("v")->layer(), kBase);
+  EXPECT_EQ(window("A")->count("setLayer"), 0);
 }
 
 TEST_F(LandStripsTest, ScreensThatGoTakeTheirStripsAlong) {

@@ -16,6 +16,7 @@
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeStatusBar.h"
 #include "support/LogCapture.h"
+#include "support/WindowPrinters.h"
 #include "util/StringsTable.h"
 
 namespace brindlow {
@@ -96,7 +97,7 @@ class StatusItemControllerTest : public ::testing::Test {
 };
 
 TEST_F(StatusItemControllerTest, StartsAsSquareItemWithSymbolAndToolTip) {
-  EXPECT_EQ(item->length(), -2);
+  EXPECT_EQ(item->length(), platform::StatusItemLength::square);
   EXPECT_EQ(item->toolTip(), "app.name");
   EXPECT_TRUE(item->symbol());
   EXPECT_EQ(item->imageSets(), 1);

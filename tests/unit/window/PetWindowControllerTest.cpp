@@ -1,10 +1,12 @@
 #include "platform/fake/FakeWebViewConfig.h"
+#include "support/WindowPrinters.h"
 #include "window/PetWindowFixture.h"
 
 namespace brindlow {
 namespace {
 
 using Mode = PetWindowController::Mode;
+using platform::Layer;
 
 constexpr GRect kOnScreen{600, 691, 200, 200};
 constexpr GRect kMostlyOff{1400, 691, 200, 200};  // 40 of 200 points on screen: 20 %
@@ -19,22 +21,26 @@ TEST_F(PetWindow, StartsHiddenClickThroughWithThePageInThePetBox) {
   EXPECT_TRUE(panel->ignoresMouseEvents());
   EXPECT_EQ(panel->webView(), web);
   EXPECT_EQ(panel->webViewFrame(), (GRect{0, 0, 200, 200}));
-  EXPECT_EQ(panel->level(), PetWindowController::floatingLevel);
+  EXPECT_EQ(panel->layer(), Layer::floating);
   EXPECT_TRUE(web->hasNavigationHandlers());
 
   make(false);
-  EXPECT_EQ(panel->level(), fake::FakeWindowServer::kDesktopIconLevel + 2);
+  EXPECT_EQ(panel->layer(), Layer::desktopFront);
   controller->setOnTop(true);
-  EXPECT_EQ(panel->level(), 3);
+  EXPECT_EQ(panel->layer(), Layer::floating);
   controller->setOnTop(false);
-  EXPECT_EQ(panel->level(), fake::FakeWindowServer::kDesktopIconLevel + 2);
+  EXPECT_EQ(panel->layer(), Layer::desktopFront);
 }
 
-TEST_F(PetWindow, FullScreenAuxiliaryFlipsOnlyItsBit) {
+TEST_F(PetWindow, FullScreenAuxiliaryFlipsOnlyItsFlag) {
+  platform::WorkspaceBehavior behavior{.onEveryWorkspace = true, .stationary = true, .outOfSwitcher = true};
+  ASSERT_EQ(panel->workspaceBehavior(), behavior);
   controller->setFullScreenAux(true);
-  EXPECT_EQ(panel->collectionBehavior(), 81u + 256u);
+  behavior.besideFullscreen = true;
+  EXPECT_EQ(panel->workspaceBehavior(), behavior);
   controller->setFullScreenAux(false);
-  EXPECT_EQ(panel->collectionBehavior(), 81u);
+  behavior.besideFullscreen = false;
+  EXPECT_EQ(panel->workspaceBehavior(), behavior);
 }
 
 TEST_F(PetWindow, PanelModeCentresAKeyPanelAndReportsEachTime) {
@@ -44,7 +50,7 @@ TEST_F(PetWindow, PanelModeCentresAKeyPanelAndReportsEachTime) {
   EXPECT_TRUE(panel->allowsKey());
   EXPECT_TRUE(panel->isKey());
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->level(), 3);
+  EXPECT_EQ(panel->layer(), Layer::floating);
   EXPECT_EQ(panel->webViewFrame(), (GRect{0, 0, 760, 540}));
   EXPECT_TRUE(panel->webViewFillsContent());
   EXPECT_TRUE(controller->hitTester()->forceAccept());
