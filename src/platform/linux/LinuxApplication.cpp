@@ -56,10 +56,10 @@ int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     signalSources_.push_back(g_unix_signal_add(
         signal,
-        [](gpointer self) -> gboolean {
+        guard<[](gpointer self) -> gboolean {
           static_cast<LinuxApplication*>(self)->terminate();
           return G_SOURCE_CONTINUE;
-        },
+        }, G_SOURCE_CONTINUE>,
         this));
   }
   exportOnSessionBus();
@@ -111,8 +111,8 @@ void LinuxApplication::showTaskbarEntry() {
   gtk_window_set_default_size(window, 1, 1);
   gtk_window_set_focus_on_map(window, FALSE);
   gtk_widget_add_events(taskbarEntry_, GDK_PROPERTY_CHANGE_MASK);
-  g_signal_connect(taskbarEntry_, "property-notify-event", G_CALLBACK(onEntryProperty), this);
-  g_signal_connect(taskbarEntry_, "delete-event", G_CALLBACK(onDelete), this);
+  connectSignal<onEntryProperty>(taskbarEntry_, "property-notify-event", this);
+  connectSignal<onDelete>(taskbarEntry_, "delete-event", this);
   entryHidden_ = false;
   gtk_window_iconify(window);  // before mapping: it maps straight into the taskbar
   gtk_widget_show(taskbarEntry_);
@@ -171,7 +171,7 @@ void LinuxApplication::exportOnSessionBus() {
   GErrorOut err;
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kApplicationInterface, err.out());
   if (node == nullptr) return;
-  static const GDBusInterfaceVTable vtable{onBusMethod, nullptr, nullptr, {}};
+  static const GDBusInterfaceVTable vtable{guard<onBusMethod>, nullptr, nullptr, {}};
   busObject_ = g_dbus_connection_register_object(bus_.get(), applicationObjectPath(kApplicationId).c_str(),
                                                  node->interfaces[0], &vtable, this, nullptr, err.out());
   g_dbus_node_info_unref(node);

@@ -40,11 +40,11 @@ WindowStack::WindowStack() {
   root_ = DefaultRootWindow(dpy_);
   GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
   gdk_window_set_events(root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_SUBSTRUCTURE_MASK));
-  gdk_window_add_filter(nullptr, onXEvent, this);
+  gdk_window_add_filter(nullptr, guard<onXEvent>, this);
 }
 
 WindowStack::~WindowStack() {
-  if (dpy_ != nullptr) gdk_window_remove_filter(nullptr, onXEvent, this);
+  if (dpy_ != nullptr) gdk_window_remove_filter(nullptr, guard<onXEvent>, this);
 }
 
 void WindowStack::remove(LinuxToplevel* window) { std::erase(windows_, window); }
@@ -94,11 +94,11 @@ LinuxToplevel::LinuxToplevel(platform::MainLoop& loop, std::shared_ptr<WindowSta
   gtk_window_set_focus_on_map(win, FALSE);
   gtk_widget_set_app_paintable(window_, TRUE);
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) gtk_widget_set_visual(window_, rgba);
-  g_signal_connect(window_, "draw", G_CALLBACK(clearToTransparent), nullptr);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
-  g_signal_connect(window_, "map-event", G_CALLBACK(onMap), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
-  g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
+  connectSignal<clearToTransparent>(window_, "draw", nullptr);
+  connectSignal<onConfigure>(window_, "configure-event", this);
+  connectSignal<onMap>(window_, "map-event", this);
+  connectSignal<onDestroy>(window_, "destroy", this);
+  connectSignal<onRealize>(window_, "realize", this);
   stack_->add(this);
 }
 
