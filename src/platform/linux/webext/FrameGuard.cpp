@@ -6,11 +6,17 @@
 // trusts the main frame only while the guard is in place.
 #include <webkit2/webkit-web-extension.h>
 
+#include <memory>
+
+#include "platform/linux/GlibUtil.h"
+#include "platform/linux/LinuxLogSink.h"
 #include "platform/linux/webext/FrameGuardProtocol.h"
 
 namespace {
 
 namespace frameguard = brindlow::lnx::frameguard;
+using brindlow::lnx::connectSignal;
+using brindlow::lnx::guarded;
 
 // Run in the frame's own global with the two name lists. window.webkit itself cannot be replaced (a
 // fixed, read-only property), but the namespace it holds is the frame's own: its messageHandlers
@@ -71,7 +77,11 @@ bool closeChannels(const Guard& guard, WebKitFrame* frame, WebKitScriptWorld* wo
 
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
   if (webkit_frame_is_main_frame(frame)) return;
-  if (!closeChannels(*static_cast<const Guard*>(data), frame, world)) {
+  // A failure on the way counts as a frame left open.
+  bool closed = false;
+  guarded("closing a frame's channels",
+          [&] { closed = closeChannels(*static_cast<const Guard*>(data), frame, world); });
+  if (!closed) {
     g_warning("brindlow frame guard: the channels of a frame at %s stay open", webkit_frame_get_uri(frame));
     report(page, false);
   }
@@ -90,7 +100,11 @@ GStrv namesAt(GVariant* tuple, gsize index) {
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                                const GVariant* data) {
-  auto* guard = new Guard;  // kept for the life of the process
+  // The web process has no log of the program's own: failures go to the same system log.
+  static brindlow::lnx::LinuxLogSink log;
+  brindlow::setLogSink(&log);
+  static Guard guardState;  // kept for the life of the process
+  Guard* guard = &guardState;
   auto* channels = const_cast<GVariant*>(data);
   if (channels && g_variant_is_of_type(channels, G_VARIANT_TYPE(frameguard::kChannelsType))) {
     guard->posts = namesAt(channels, 0);
@@ -100,7 +114,6 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     guard->posts = g_new0(gchar*, 1);
     guard->calls = g_new0(gchar*, 1);
   }
-  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(onWindowObjectCleared),
-                   guard);
-  g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
+  connectSignal<onWindowObjectCleared>(webkit_script_world_get_default(), "window-object-cleared", guard);
+  connectSignal<onPageCreated>(extension, "page-created", nullptr);
 }
