@@ -74,8 +74,10 @@ void LinuxStatusBar::popUpMenu(platform::MenuModel model, platform::PetPanel*) {
   gint y = 0;
   gdk_device_get_position(pointer, &screen, &x, &y);
   if (!screen) return;
-  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
-  event->button.window = GDK_WINDOW(g_object_ref(gdk_screen_get_root_window(screen)));
+  const GlibPtr<GdkEvent, gdk_event_free> owned(gdk_event_new(GDK_BUTTON_PRESS));
+  GdkEvent* event = owned.get();
+  // The event holds a reference to its window, which it drops when it goes.
+  event->button.window = retain(gdk_screen_get_root_window(screen)).release();
   event->button.send_event = TRUE;
   event->button.time = GDK_CURRENT_TIME;
   event->button.x = event->button.x_root = x;
@@ -83,7 +85,6 @@ void LinuxStatusBar::popUpMenu(platform::MenuModel model, platform::PetPanel*) {
   event->button.button = GDK_BUTTON_SECONDARY;
   gdk_event_set_device(event, pointer);
   gtk_menu_popup_at_pointer(GTK_MENU(popup_.get()), event);
-  gdk_event_free(event);
 }
 
 void LinuxStatusBar::onDeactivate(GtkMenuShell* menu, gpointer self) {

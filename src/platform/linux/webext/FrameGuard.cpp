@@ -15,6 +15,7 @@
 namespace {
 
 namespace frameguard = brindlow::lnx::frameguard;
+using brindlow::lnx::adopt;
 using brindlow::lnx::connectSignal;
 using brindlow::lnx::guarded;
 
@@ -55,23 +56,19 @@ void report(WebKitWebPage* page, bool closed) {
 }
 
 bool closeChannels(const Guard& guard, WebKitFrame* frame, WebKitScriptWorld* world) {
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  const auto context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
   if (!context) return false;
   bool closed = false;
-  JSCValue* close = jsc_context_evaluate(context, kCloseScript, -1);
-  if (close && jsc_value_is_function(close)) {
-    JSCValue* posts = jsc_value_new_array_from_strv(context, guard.posts);
-    JSCValue* calls = jsc_value_new_array_from_strv(context, guard.calls);
-    JSCValue* result = jsc_value_function_call(close, JSC_TYPE_VALUE, posts, JSC_TYPE_VALUE, calls, G_TYPE_NONE);
-    closed = result && jsc_value_is_boolean(result) && jsc_value_to_boolean(result) &&
-             !jsc_context_get_exception(context);
-    if (result) g_object_unref(result);
-    g_object_unref(calls);
-    g_object_unref(posts);
+  const auto close = adopt(jsc_context_evaluate(context.get(), kCloseScript, -1));
+  if (close && jsc_value_is_function(close.get())) {
+    const auto posts = adopt(jsc_value_new_array_from_strv(context.get(), guard.posts));
+    const auto calls = adopt(jsc_value_new_array_from_strv(context.get(), guard.calls));
+    const auto result = adopt(jsc_value_function_call(close.get(), JSC_TYPE_VALUE, posts.get(), JSC_TYPE_VALUE,
+                                                      calls.get(), G_TYPE_NONE));
+    closed = result && jsc_value_is_boolean(result.get()) && jsc_value_to_boolean(result.get()) &&
+             !jsc_context_get_exception(context.get());
   }
-  if (close) g_object_unref(close);
-  jsc_context_clear_exception(context);
-  g_object_unref(context);
+  jsc_context_clear_exception(context.get());
   return closed;
 }
 
@@ -90,10 +87,8 @@ void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
 void onPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) { report(page, true); }
 
 GStrv namesAt(GVariant* tuple, gsize index) {
-  GVariant* names = g_variant_get_child_value(tuple, index);
-  GStrv copy = g_variant_dup_strv(names, nullptr);
-  g_variant_unref(names);
-  return copy;
+  const brindlow::lnx::GVariantPtr names(g_variant_get_child_value(tuple, index));
+  return g_variant_dup_strv(names.get(), nullptr);
 }
 
 }  // namespace
