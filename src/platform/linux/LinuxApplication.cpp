@@ -169,12 +169,12 @@ void LinuxApplication::exportOnSessionBus() {
   bus_ = busOrNull(G_BUS_TYPE_SESSION);
   if (!bus_) return;
   GErrorOut err;
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kApplicationInterface, err.out());
+  const GlibPtr<GDBusNodeInfo, g_dbus_node_info_unref> node(g_dbus_node_info_new_for_xml(kApplicationInterface,
+                                                                                          err.out()));
   if (node == nullptr) return;
   static const GDBusInterfaceVTable vtable{guard<onBusMethod>, nullptr, nullptr, {}};
   busObject_ = g_dbus_connection_register_object(bus_.get(), applicationObjectPath(kApplicationId).c_str(),
                                                  node->interfaces[0], &vtable, this, nullptr, err.out());
-  g_dbus_node_info_unref(node);
   if (busObject_ == 0) std::fprintf(stderr, "brindlow: reopen on the session bus is off: %s\n", err.message().c_str());
 }
 
