@@ -249,6 +249,33 @@ TEST(LinuxCallbackGuard, AnythingThrownIsCaughtAndAnEventHandlerReportsTheEventU
   gtk_widget_destroy(window.get());
 }
 
+void throwOnBusSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                      gpointer data) {
+  ++static_cast<Thrown*>(data)->runs;
+  throw std::runtime_error("the bus handler failed");
+}
+
+TEST(LinuxCallbackGuard, AThrowingBusSignalHandlerIsLoggedOnce) {
+  const auto bus = lnx::busOrNull(G_BUS_TYPE_SESSION);
+  if (!bus) GTEST_SKIP() << "no session bus";
+  KeptLog log;
+  Thrown thrown;
+  constexpr const char* kInterface = "io.github.brindlow.GuardTest";
+  const guint id = g_dbus_connection_signal_subscribe(bus.get(), nullptr, kInterface, "Ping", nullptr, nullptr,
+                                                      G_DBUS_SIGNAL_FLAGS_NONE, lnx::guard<throwOnBusSignal>,
+                                                      &thrown, nullptr);
+  // A broadcast comes back to its sender too, through the bus.
+  for (int i = 0; i < 2; ++i)
+    g_dbus_connection_emit_signal(bus.get(), nullptr, "/io/github/brindlow/GuardTest", kInterface, "Ping", nullptr,
+                                  nullptr);
+  const gint64 deadline = g_get_monotonic_time() + 5 * G_TIME_SPAN_SECOND;
+  while (thrown.runs < 2 && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+  g_dbus_connection_signal_unsubscribe(bus.get(), id);
+  EXPECT_EQ(thrown.runs, 2);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("throwOnBusSignal"), std::string::npos) << log.lines[0];
+}
+
 TEST(LinuxCallbackGuard, AThrowingSourceEndsAndTheLoopRunsOn) {
   KeptLog log;
   Thrown thrown;
