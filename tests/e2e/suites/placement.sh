@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Where the pet window lands on a managed desktop: a walk along the screen bottom in the wide window,
-# frames off screen, refused frames, someone else moving the window, panel mode with the keyboard and
-# back, and a focused full-screen window with "hide on full screen" on and off.
+# frames off screen (also beyond X11's 16-bit positions), refused frames, someone else moving the
+# window, panel mode with the keyboard and back, a focused full-screen window with "hide on full
+# screen" on and off, and at scale 2 the pet placed to the device pixel.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco"
 startDesktop
@@ -34,20 +35,34 @@ pixel() { convert "$WORK/shot.png" -format "%[pixel:p{$1,$2}]" info: 2> /dev/nul
 shoot() { import -window root "$WORK/$1.png" 2> /dev/null && cp "$WORK/$1.png" "$WORK/shot.png"; }
 # pixel reads the last shot.
 orange() { case $(pixel "$1" "$2") in "srgb(230,99,27)" | "rgb(230,99,27)") return 0 ;; *) return 1 ;; esac; }
+# petPixels PNG: some pixel of the picture has the pet's colour.
+petPixels() { convert "$1" -alpha off -format %c histogram:info: 2> /dev/null | grep -qi '#E6631B'; }
 roundTrips() { cat "$WORK/rt.$APP" 2> /dev/null || echo 0; }
+# pageReady LOG Y WHAT: the page is ready with the pet standing at y = Y on the visible bottom, as
+# WHAT says, and goes on.
+pageReady() {
+  if ! waitReady; then
+    fail "the page reaches its ready phase" "$(tail -3 "$WORK/$1.err")"
+    finish
+  fi
+  local y
+  y=$(jq .y "$SAVE")
+  check "$3 (pet y $y)" test "$y" = "$2"
+  goOn
+}
+# quit WHAT: the program ends with status 0 on SIGTERM.
+quit() {
+  kill -TERM "$APP"
+  waitExit 20
+  check "${1:-}the program ends with status 0 (status $status)" test "$status" -eq 0
+}
 
 # The pointer far from the walk, so no pointer-near report (which reads the pointer) mixes in.
 xdotool mousemove 5 5
 export LD_PRELOAD=$WORK/xroundtrips.so XROUNDTRIPS=$WORK/rt
 launch brindlow
 unset LD_PRELOAD XROUNDTRIPS
-if ! waitReady; then
-  fail "the page reaches its ready phase" "$(tail -3 "$WORK/brindlow.err")"
-  finish
-fi
-y=$(jq .y "$SAVE")
-check "the screen's visible bottom is the Xvfb screen's (pet y $y)" test "$y" = 616
-goOn
+pageReady brindlow 616 "the screen's visible bottom is the Xvfb screen's"
 
 # ---- The walk along the bottom
 waitPhase paused
@@ -80,6 +95,22 @@ goOn
 waitPhase far
 check "a frame at x = 1680 stays there (seen: $(where))" waitFor 3 at 200 200 "1680,300,200x200"
 goOn
+
+# ---- Beyond X11's 16-bit positions: the window stays wholly off screen, the page's frame exact
+for far in "farRight 66036 32767" "farLeft -65036 -32768"; do
+  read -r phase x xAtX <<< "$far"
+  waitPhase "${phase}Summoned"
+  shoot "$phase"
+  check "a frame at x = $x puts the window at the edge of X11's positions, x = $xAtX (seen: $(where))" \
+    at 200 200 "$xAtX,300,200x200"
+  check "a frame at x = $x leaves no pet pixel on screen" sh -c "$(declare -f petPixels); ! petPixels '$WORK/shot.png'"
+  check "the page is told the frame it sent, x = $x ($(jq -c .farWindow.frame "$SAVE"))" \
+    saved ".farWindow.frame == {x: $x, y: 300, w: 200, h: 200}"
+  check "the off-screen pet is summoned back (menus: $(jq -c .menus "$SAVE"))" saved '.menus[-1] == "summon"'
+  check "a frame at x = $x is no move by someone else" sh -c "! grep -q 'someone else' '$WORK/brindlow.err'"
+  goOn
+done
+
 waitPhase partly
 check "a frame partly off the bottom left stays there (seen: $(where))" waitFor 3 at 200 200 "-60,650,200x200"
 goOn
@@ -146,6 +177,24 @@ check "with it off, the pet stays above the full-screen window (seen: $(where); 
 kill "$fsPid" 2> /dev/null
 goOn
 waitPhase done
-kill -TERM "$APP"
-waitExit 20
-check "the program ends with status 0 (status $status)" test "$status" -eq 0
+quit
+
+# ---- At scale 2 the pet is placed to the device pixel, narrow and inside the wide window
+rm -f "$SAVE"
+GDK_SCALE=2 launch hidpi
+pageReady hidpi 216 "at scale 2 the screen is 640 x 400 points"
+for x in 210.2 210.6 211.3; do
+  first=$(python3 -c "import math; print(math.floor(2 * $x + 0.5))")
+  for kind in narrow wide; do
+    waitPhase "$kind $x"
+    if [ $kind = narrow ]; then size="400 400"; else size="1680 464"; fi
+    # shellcheck disable=SC2086 # two numbers
+    waitFor 5 sh -c "$(declare -f ourWindow); [ -n \"\$(ourWindow $size)\" ]" || fail "at scale 2 the window is $kind (seen: $(where))"
+    shoot "$kind-$x"
+    check "at scale 2 the $kind pet at x = $x is drawn from device pixel $first (row 600: $(pixel $((first - 1)) 600) $(pixel "$first" 600))" \
+      sh -c "$(declare -f pixel orange); WORK='$WORK'; orange $first 600 && ! orange $((first - 1)) 600"
+    goOn
+  done
+done
+waitPhase done
+quit "at scale 2 "
