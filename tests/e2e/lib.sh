@@ -4,6 +4,7 @@
 # shellcheck shell=bash
 
 PIDS=()
+E2E_XSERVER=()
 passed=0
 failed=0
 
@@ -61,11 +62,16 @@ wmReady() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window 
 #   marco     marco with its compositor
 #   i3        i3 with xcompmgr, tiling, with no bar and so no tray
 #   weston    a headless weston (Wayland) with XWayland, which is the display then
+#   kwin_x11  KDE Plasma's KWin on X11, compositing with OpenGL (llvmpipe)
+#   muffin    Cinnamon's window manager (needs the schemas of cinnamon-settings-daemon)
 #   none      neither
 # and defaults to E2E_WM (run.sh sets it for each run of a suite), else openbox.
 startDesktop() {
   WM=${1:-${E2E_WM:-openbox}}
-  Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4> "$WORK/display" 2> "$WORK/xvfb.log" &
+  # startXorgDummy names another X server in E2E_XSERVER.
+  local server=("${E2E_XSERVER[@]}")
+  [ ${#server[@]} -gt 0 ] || server=(Xvfb -screen 0 1280x800x24)
+  "${server[@]}" -displayfd 4 -nolisten tcp 4> "$WORK/display" 2> "$WORK/xvfb.log" &
   PIDS+=($!)
   if ! waitFor 10 grep -qx '[0-9]\+' "$WORK/display"; then
     fail "Xvfb starts" "$(tail -3 "$WORK/xvfb.log")"
@@ -104,6 +110,9 @@ startDesktop() {
       dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR 2> /dev/null
       return 0
       ;;
+    # Qt picks Wayland when it can; here it must talk to Xvfb.
+    kwin_x11) wm=(env QT_QPA_PLATFORM=xcb kwin_x11 --replace) ;;
+    muffin) wm=(muffin --replace --sm-disable) ;;
     none) return 0 ;;
     *)
       fail "startDesktop knows the window manager $WM"
@@ -160,4 +169,58 @@ petWindow() {
 # geometryOf ID: "x,y,wxh" of a window in root coordinates.
 geometryOf() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print x","y","w"x"h}'
+}
+
+# startXorgDummy [WM]: startDesktop on Xorg with the dummy video driver instead of Xvfb, for two
+# monitors that GTK sees (Xvfb's monitors made with xrandr --setmonitor have no output, and GTK
+# ignores them): DUMMY0 at 1280x800 and DUMMY1 at 1024x768 right of it, tops aligned. Both are in the server's configuration, so the window manager starts on them (mutter
+# gives an output that appears later a mode of its own choosing). The configuration and the log stay
+# in WORK; -noreset keeps the server up when the last client leaves.
+startXorgDummy() {
+  mkdir -p "$WORK/xorg.conf.d"
+  cat > "$WORK/xorg.conf" << 'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  # KiB: room for a framebuffer of 3200x1600 at 32 bits, beyond what the suites ask for.
+  VideoRam 65536
+  Option "Monitor-DUMMY0" "first"
+  Option "Monitor-DUMMY1" "second"
+EndSection
+Section "Monitor"
+  Identifier "first"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Option "PreferredMode" "1280x800"
+  Option "Primary" "true"
+EndSection
+Section "Monitor"
+  Identifier "second"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Option "Enable" "true"
+  Option "PreferredMode" "1024x768"
+  Option "Position" "1280 0"
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "first"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3200 1600
+  EndSubSection
+EndSection
+CONF
+  E2E_XSERVER=(Xorg -config "$WORK/xorg.conf" -configdir "$WORK/xorg.conf.d" -logfile "$WORK/xorg.log" -noreset
+    +extension RANDR)
+  startDesktop "$@"
+  E2E_XSERVER=()
+  waitFor 10 sh -c "xrandr --listmonitors | grep -q '^Monitors: 2' && xrandr --listmonitors | grep -q '1024/[0-9]*x768/[0-9]*+1280+0'" ||
+    fail "the X server shows two monitors, the second at (1280, 0)" "$(xrandr --listmonitors | tail -2)"
 }
