@@ -224,3 +224,15 @@ CONF
   waitFor 10 sh -c "xrandr --listmonitors | grep -q '^Monitors: 2' && xrandr --listmonitors | grep -q '1024/[0-9]*x768/[0-9]*+1280+0'" ||
     fail "the X server shows two monitors, the second at (1280, 0)" "$(xrandr --listmonitors | tail -2)"
 }
+
+# startSystemBus: a private bus standing for the system bus, for the suites' stand-ins of system
+# services; the program finds it through DBUS_SYSTEM_BUS_ADDRESS, the stand-ins through E2E_SYSTEM_BUS.
+startSystemBus() {
+  dbus-daemon --session --nofork --address="unix:path=$WORK/system_bus" --print-address=5 5> "$WORK/system_bus.address" \
+    > "$WORK/system_bus.log" 2>&1 &
+  PIDS+=($!)
+  waitFor 10 test -s "$WORK/system_bus.address" || { fail "the private system bus starts"; finish; }
+  DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$WORK/system_bus.address")
+  E2E_SYSTEM_BUS=$DBUS_SYSTEM_BUS_ADDRESS
+  export DBUS_SYSTEM_BUS_ADDRESS E2E_SYSTEM_BUS
+}

@@ -42,8 +42,9 @@ struct LinuxSystemEvents::Ref {
   }
 };
 
-LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop)
+LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop, LinuxLocale& locale)
     : loop_(loop),
+      locale_(locale),
       system_(busOrNull(G_BUS_TYPE_SYSTEM)),
       session_(busOrNull(G_BUS_TYPE_SESSION)),
       power_(adopt(g_power_profile_monitor_dup_default())),
@@ -62,6 +63,7 @@ LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop)
     }
     askScreenSavers();
   }
+  locale_.setOnChange([this] { observers_.emit(platform::SystemEvent::currentLocaleChanged); });
   if (power_) {
     powerHandler_ = connectSignal<[](GObject*, GParamSpec*, gpointer data) {
       static_cast<LinuxSystemEvents*>(data)->observers_.emit(platform::SystemEvent::powerStateChanged);
@@ -70,6 +72,7 @@ LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop)
 }
 
 LinuxSystemEvents::~LinuxSystemEvents() {
+  locale_.setOnChange(nullptr);
   *alive_ = false;
   g_cancellable_cancel(cancellable_.get());
   if (powerHandler_ != 0) g_signal_handler_disconnect(power_.get(), powerHandler_);

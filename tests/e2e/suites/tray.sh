@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # The tray item is seen where the desktop has a StatusNotifier host and where it has only an XEmbed
-# tray, so the taskbar-entry fallback stays off in both; with neither it switches on.
+# tray, so the taskbar-entry fallback stays off in both; with neither it switches on. Over the session
+# bus the item carries its name as ToolTip and its menu the items' shortcuts.
 startDesktop
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/tray
 DEFAULTS=$XDG_CONFIG_HOME/brindlow/defaults.json
@@ -45,6 +46,24 @@ if waitFor 10 test -s "$WORK/items"; then
       > "$WORK/layout" 2>&1 && grep -q "Tray Tester · Lv 4" "$WORK/layout" && grep -q "Today: 42 keys · 7 cells" "$WORK/layout"
   }
   check "its exported menu ($MENU) holds the page's status lines" waitFor 10 menuHolds
+  # The tooltip is the item's name, "app.name" of the string table, also among all properties.
+  appName=$(sed -n 's/^"app.name" = "\(.*\)";$/\1/p' "$BRINDLOW_RESOURCES/en.lproj/Localizable.strings")
+  toolTip=$(gdbus call --session --dest "$NAME" --object-path "$OBJ" \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>&1)
+  check "its ToolTip carries the name: $toolTip" grep -qF "'$appName'" <<< "$toolTip"
+  allHaveToolTip() {
+    gdbus call --session --dest "$NAME" --object-path "$OBJ" --method org.freedesktop.DBus.Properties.GetAll \
+      org.kde.StatusNotifierItem | grep -qF "'ToolTip': <('', @a(iiay) [], '$appName', '')>"
+  }
+  check "and GetAll lists it beside the library's own properties" allHaveToolTip
+  # Three items have key equivalents, exported as their shortcuts; no other item has one.
+  label() { sed -n "s/^\"$1\" = \"\\(.*\\)\";\$/\\1/p" "$BRINDLOW_RESOURCES/en.lproj/Localizable.strings"; }
+  /usr/bin/python3 "$ROOT/tests/e2e/tools/menu-items.py" "$NAME" "$MENU" > "$WORK/items" 2>&1
+  expected=$(printf '%s\tControl+o\n%s\tControl+comma\n%s\tControl+q' "$(label menu.wardrobe)" "$(label menu.settings)" \
+    "$(label menu.quit)")
+  shortcuts=$(awk -F'\t' '$2 != ""' "$WORK/items")
+  check "the exported items carry the shortcuts Control+o, Control+comma and Control+q: $(tr '\t\n' ' ;' <<< "$shortcuts")" \
+    test "$shortcuts" = "$expected"
 else
   fail "the item registers with the watcher" "$(tail -3 "$WORK/watcher.log")"
 fi
@@ -52,6 +71,9 @@ sleep 5
 check "registered with a host, no taskbar entry (prefs.dockIcon stays false)" noDockIcon
 check "and no taskbar entry window" noTaskbarEntry
 stopApp
+# The exported menu was rebuilt for each status: its key groups outlive every rebuild.
+check "no GLib criticals while the menu was rebuilt ($(grep -m1 CRITICAL "$WORK/watched.err"))" \
+  test "$(grep -c CRITICAL "$WORK/watched.err")" -eq 0
 kill "$WATCHER"
 wait "$WATCHER" 2> /dev/null
 
