@@ -2,14 +2,18 @@
 # Window levels on a desktop with a file manager's desktop window (started after the program) and an
 # ordinary window over our windows: with on-top off the pet, a screen strip in "always" mode and a
 # window strip not stood on show above the desktop window and below the ordinary one, also after a new
-# placement and an activation; with on-top on the pet and the stood-on strip show above it, and a
-# screen strip lifted by typing drops back 6 s after the last key without leaving its picture behind.
+# placement and an activation, and clicks pass through them to the desktop window (also where a
+# window manager framed them) except on the pet's hit area, which takes its click; with on-top on the
+# pet and the stood-on strip show above it, and a screen strip lifted by typing drops back 6 s after
+# the last key without leaving its picture behind and lets clicks through again; on-top off once more,
+# the pet lets clicks through beside its hit area.
 # Judged from screenshot pixels and the X stack.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/layering
 cc -O2 -o "$WORK/solidwindow" "$ROOT/tests/e2e/tools/solidwindow.c" -lX11 || fail "the test tool builds"
+cc -O2 -o "$WORK/inputshape" "$ROOT/tests/e2e/tools/inputshape.c" -lX11 -lXext || fail "the shape tool builds"
 
 phase() { saved ".phase == \"$1\""; }
 waitPhase() {
@@ -69,7 +73,7 @@ waitPhase below
 
 # A file manager's desktop started after the program, then an ordinary window over the pet's right
 # half, the left part of the window strip and the middle of the screen strip.
-"$WORK/solidwindow" e2e-desktop DESKTOP 0 0 1280 800 2050a0 &
+"$WORK/solidwindow" e2e-desktop DESKTOP 0 0 1280 800 2050a0 "$WORK/presses" &
 PIDS+=($!)
 waitFor 10 sh -c 'xwininfo -name e2e-desktop 2> /dev/null | grep -q IsViewable' || fail "the desktop window maps"
 "$WORK/solidwindow" e2e-cover NORMAL 400 200 500 590 30a040 &
@@ -101,6 +105,51 @@ belowChecks "after the ordinary window is activated" 310
 check "no window of ours was moved or restacked by someone else" \
   sh -c "! grep -q -E 'moved or resized by someone else|taken out of its layer' '$WORK/brindlow.err'"
 
+# Clicks with on-top off. A reparenting manager puts a managed window of ours in a frame of its own;
+# a click there must still reach the desktop window below, not the frame.
+pet=$(ourWindow 200 200)
+presses() { if [ -f "$WORK/presses" ]; then wc -l < "$WORK/presses"; else echo 0; fi; }
+# pointTo X Y: the relative nudge makes the raw motion that the hit tester follows (XTest's absolute
+# moves make none on Xvfb).
+pointTo() { xdotool mousemove "$1" "$(($2 - 1))" mousemove_relative 0 1; }
+clickThrough() { [ "$("$WORK/inputshape" "$pet")" = 0 ]; }
+takesMouse() { ! clickThrough; }
+morePresses() { [ "$(presses)" -gt "$1" ]; }
+# reachesDesktop X Y: with the pet click-through, a click there reaches the desktop window.
+reachesDesktop() {
+  local before
+  pointTo "$1" "$2"
+  waitFor 5 clickThrough || return 1
+  before=$(presses)
+  xdotool click 1
+  waitFor 5 morePresses "$before"
+}
+# checkReachesDesktop NAME X Y; on failure it names the root's child under the pointer (a frame?).
+checkReachesDesktop() {
+  if reachesDesktop "$2" "$3"; then pass "$1"; else
+    fail "$1" "$(xwininfo -id "$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')" | sed -n 2p)"
+  fi
+}
+checkReachesDesktop "on-top off, a click where nothing of ours is reaches the desktop window" 100 100
+checkReachesDesktop "on-top off, a click on the screen strip reaches the desktop window" 200 790
+checkReachesDesktop "on-top off, a click on the window strip not stood on reaches the desktop window" 950 290
+# petClicks WHEN PRESSES-ON-THE-PAGE-AFTER
+petClicks() {
+  checkReachesDesktop "$1, a click on the pet beside its hit area reaches the desktop window" 350 450
+  pointTo 350 350
+  if waitFor 5 takesMouse; then
+    local before
+    before=$(presses)
+    xdotool click 1
+    check "$1, a click on the pet's hit area reaches the page" waitFor 5 saved ".pointerDown == $2"
+    check "$1, and not the desktop window" test "$(presses)" -eq "$before"
+  else
+    fail "$1, the pet takes the mouse over its hit area"
+  fi
+  checkReachesDesktop "$1, moved off the hit area the pet lets clicks through again" 350 450
+}
+petClicks "on-top off" 1
+
 goOn
 waitPhase onTop
 expect "on top: the pet shows above the ordinary window" 450 400 "$PET"
@@ -112,6 +161,14 @@ expect "on top, typing lifts the screen strip above the ordinary window" 600 788
 check "6 s after the last key the pixels under the ordinary window are its own again" waitFor 15 shows 600 788 "$COVER"
 cp "$WORK/shot.png" "$WORK/dropped.png"
 expect "the dropped screen strip still shows beside the ordinary window" 200 795 "$LAND"
+checkReachesDesktop "a click on the dropped screen strip reaches the desktop window" 200 790
+
+# On-top off again: the pet goes back into the below layer (a new frame where the manager frames it).
+goOn
+waitPhase belowAgain
+expect "on-top off again: the pet is hidden below the ordinary window" 450 400 "$COVER"
+pet=$(ourWindow 200 200)
+petClicks "on-top off again" 2
 
 kill -TERM "$APP"
 waitExit 20
