@@ -7,6 +7,7 @@
 
 #include "bridge/MessagesJson.h"
 #include "geometry/ScreenGeometry.h"
+#include "model/AppOrigin.h"
 #include "model/Constants.h"
 #include "platform/Defaults.h"
 #include "platform/KeyTap.h"
@@ -172,7 +173,7 @@ void AppDelegate::start() {
 }
 
 void AppDelegate::loadPage() {
-  if (window_) window_->webView().loadUrl(appURL, kPageLoadTimeout);
+  if (window_) window_->webView().loadUrl(AppOrigin::url(AppOrigin::startPath), kPageLoadTimeout);
 }
 
 bool AppDelegate::relaunch() {

@@ -9,6 +9,7 @@
 #include "bridge/CallCatalogue.h"
 #include "bridge/GeometryJson.h"
 #include "bridge/PostCatalogue.h"
+#include "model/AppOrigin.h"
 #include "platform/MainLoop.h"
 #include "platform/MainThread.h"
 #include "platform/WebEngine.h"
@@ -235,7 +236,7 @@ std::shared_ptr<platform::WebViewConfig> Bridge::makeConfiguration() {
   std::shared_ptr<platform::WebViewConfig> config = platform_.webEngine->makeConfiguration();
   config->addMessageHandler(std::string(BridgeChannel::post), WeakScriptMessageHandler(loop, weak_from_this()));
   config->addReplyHandler(std::string(BridgeChannel::call), WeakScriptMessageReplyHandler(loop, weak_from_this()));
-  config->setSchemeHandler(std::string(BridgeChannel::scheme),
+  config->setSchemeHandler(std::string(AppOrigin::scheme),
                            std::make_shared<AppSchemeHandler>(loop, resourceDirectory_));
   config->setNonPersistentDataStore();
   config->setMediaPlaybackRequiresUserAction(false);
@@ -301,7 +302,7 @@ void Bridge::handleCall(const platform::ScriptMessage& message, std::shared_ptr<
 
 bool Bridge::isTrustedFrame(const platform::ScriptMessage& message) {
   const platform::FrameInfo& frame = message.frame;
-  return frame.isMainFrame && frame.scheme == BridgeChannel::scheme && frame.host == BridgeChannel::host;
+  return frame.isMainFrame && frame.scheme == AppOrigin::scheme && frame.host == AppOrigin::host;
 }
 
 const Json* Bridge::member(const Json& body, std::string_view key) {

@@ -2,7 +2,7 @@
 // The page bridge: two script-message channels from the page ("brindlow", fire and forget, and
 // "brindlowCall", request with reply) and the events sent back into it.
 //
-// Only the application's own main frame (scheme "brindlow", host "app") is heard, and only while the
+// Only the main frame of the application's own origin (AppOrigin) is heard, and only while the
 // bridge is attached. Every request gets exactly one reply: a value, or one of the BridgeError codes.
 // The catalogue entries sit in PostCatalogue and CallCatalogue; an entry reads its arguments either
 // directly (one member of the body, `member`, `parseRect`) or as a whole record with
@@ -103,8 +103,6 @@ inline constexpr std::string_view closed = "closed";      // the bridge was gone
 namespace BridgeChannel {
 inline constexpr std::string_view post = "brindlow";
 inline constexpr std::string_view call = "brindlowCall";
-inline constexpr std::string_view scheme = "brindlow";
-inline constexpr std::string_view host = "app";
 }  // namespace BridgeChannel
 
 namespace BridgeScript {

@@ -17,9 +17,6 @@ class Resources;
 class Workspace;
 }  // namespace platform
 
-// The start page of the pet window.
-inline constexpr std::string_view appURL = "brindlow://app/index.html";
-
 // The first preferred language whose primary subtag is one of ours; "en" otherwise. Only "-" separates
 // subtags, so "en_US" is no match. The list is read at each call.
 Lang detectLang(const platform::Locale& locale);

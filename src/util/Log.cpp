@@ -1,5 +1,6 @@
 #include "util/Log.h"
 
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -32,6 +33,9 @@ void logError(std::string_view text) {
 }
 
 void warnOnce(std::string_view key, std::string_view message) {
+  // Also called from GDBus's worker thread, by the guard around a message filter.
+  static std::mutex lock;
+  const std::lock_guard guard(lock);
   auto& keys = warnedKeys();
   if (keys.size() >= kMaxWarnedKeys) return;
   if (keys.find(key) != keys.end()) return;

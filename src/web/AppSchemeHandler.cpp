@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "model/AppOrigin.h"
 #include "platform/MainLoop.h"
 #include "platform/MainThread.h"
 #include "util/Url.h"
@@ -14,7 +15,6 @@ namespace brindlow {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kHost = "app";
 constexpr std::string_view kIndex = "index.html";
 
 struct MimeEntry {
@@ -114,7 +114,7 @@ void AppSchemeHandler::start(platform::SchemeTask& task) {
   platform::assertMainThread(loop_);
   const auto text = task.requestUrl();
   const auto url = text ? parseUrl(*text) : std::nullopt;
-  if (!url || url->host != kHost) return answerNotFound(task);
+  if (!url || url->host != AppOrigin::host) return answerNotFound(task);
   const auto file = resolve(url->path);
   if (!file) return answerNotFound(task);
   auto data = readRegularFile(*file);

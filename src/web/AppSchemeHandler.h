@@ -12,7 +12,7 @@ namespace platform {
 class MainLoop;
 }
 
-// Serves the files of the bundle's "web" folder for "brindlow://app/...". Every task is answered
+// Serves the files of the bundle's "web" folder on the page's own origin (AppOrigin). Every task is answered
 // completely inside start(); every failure is a 404 with an empty body, never an error.
 class AppSchemeHandler : public platform::SchemeHandler {
  public:

@@ -8,6 +8,7 @@
 
 #include "geometry/ScreenGeometry.h"
 #include "geometry/WindowLevel.h"
+#include "model/AppOrigin.h"
 #include "model/Constants.h"
 #include "platform/MainThread.h"
 #include "platform/PetPanel.h"
@@ -163,7 +164,7 @@ bool PetWindowController::allowNavigation(const std::optional<std::string>& url)
   if (!url) return false;
   auto parsed = parseUrl(*url);
   if (!parsed) return false;
-  if (parsed->scheme == "brindlow") return parsed->host == "app";
+  if (parsed->scheme == AppOrigin::scheme) return parsed->host == AppOrigin::host;
   if (parsed->scheme == "about") return *url == "about:blank";
   return false;
 }

@@ -8,13 +8,18 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "SeamConformance.h"
+#include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxCoordinates.h"
 #include "platform/linux/LinuxMainLoop.h"
 #include "platform/linux/LinuxWindowServer.h"
+#include "util/Log.h"
+#include "util/LogSink.h"
 
 // X11 last: its macros must not reach the headers above.
 #include <X11/Xlib.h>
@@ -178,6 +183,115 @@ class LinuxSeamBackend : public SeamBackend {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Linux, SeamConformance, LinuxSeamBackend);
+
+// ---- The border to C: what a callback throws is caught there and logged once through the program's log.
+
+class KeptLog : public LogSink {
+ public:
+  KeptLog() {
+    resetWarnOnceForTesting();
+    setLogSink(this);
+  }
+  ~KeptLog() override { setLogSink(nullptr); }
+  bool isErrorEnabled() const override { return true; }
+  void logError(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+struct Thrown {
+  int runs = 0;
+};
+
+void throwOnNotify(GObject*, GParamSpec*, gpointer data) {
+  ++static_cast<Thrown*>(data)->runs;
+  throw std::runtime_error("the handler failed");
+}
+
+gboolean throwOnEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  ++static_cast<Thrown*>(data)->runs;
+  throw 42;  // not a std::exception
+}
+
+gboolean throwOnIdle(gpointer data) {
+  ++static_cast<Thrown*>(data)->runs;
+  throw std::runtime_error("the idle callback failed");
+}
+
+TEST(LinuxCallbackGuard, AThrowingSignalHandlerIsLoggedOnceAndTheEmitterGoesOn) {
+  KeptLog log;
+  Thrown thrown;
+  const auto label = lnx::adoptFloating(gtk_label_new(""));
+  lnx::connectSignal<throwOnNotify>(G_OBJECT(label.get()), "notify::label", &thrown);
+  // Each change emits through GObject's C frames; the same failure twice is one line.
+  EXPECT_NO_THROW(gtk_label_set_text(GTK_LABEL(label.get()), "one"));
+  EXPECT_NO_THROW(gtk_label_set_text(GTK_LABEL(label.get()), "two"));
+  EXPECT_EQ(thrown.runs, 2);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label.get())), "two");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("throwOnNotify"), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("the handler failed"), std::string::npos) << log.lines[0];
+}
+
+TEST(LinuxCallbackGuard, AnythingThrownIsCaughtAndAnEventHandlerReportsTheEventUnhandled) {
+  KeptLog log;
+  Thrown thrown;
+  const auto window = lnx::adoptFloating(gtk_window_new(GTK_WINDOW_POPUP));
+  lnx::connectSignal<throwOnEvent>(window.get(), "delete-event", &thrown);
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  gboolean handled = TRUE;
+  EXPECT_NO_THROW(g_signal_emit_by_name(window.get(), "delete-event", event, &handled));
+  gdk_event_free(event);
+  EXPECT_EQ(thrown.runs, 1);
+  EXPECT_FALSE(handled);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("throwOnEvent"), std::string::npos) << log.lines[0];
+  gtk_widget_destroy(window.get());
+}
+
+void throwOnBusSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                      gpointer data) {
+  ++static_cast<Thrown*>(data)->runs;
+  throw std::runtime_error("the bus handler failed");
+}
+
+TEST(LinuxCallbackGuard, AThrowingBusSignalHandlerIsLoggedOnce) {
+  const auto bus = lnx::busOrNull(G_BUS_TYPE_SESSION);
+  if (!bus) GTEST_SKIP() << "no session bus";
+  KeptLog log;
+  Thrown thrown;
+  constexpr const char* kInterface = "io.github.brindlow.GuardTest";
+  const guint id = g_dbus_connection_signal_subscribe(bus.get(), nullptr, kInterface, "Ping", nullptr, nullptr,
+                                                      G_DBUS_SIGNAL_FLAGS_NONE, lnx::guard<throwOnBusSignal>,
+                                                      &thrown, nullptr);
+  // A broadcast comes back to its sender too, through the bus.
+  for (int i = 0; i < 2; ++i)
+    g_dbus_connection_emit_signal(bus.get(), nullptr, "/io/github/brindlow/GuardTest", kInterface, "Ping", nullptr,
+                                  nullptr);
+  const gint64 deadline = g_get_monotonic_time() + 5 * G_TIME_SPAN_SECOND;
+  while (thrown.runs < 2 && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+  g_dbus_connection_signal_unsubscribe(bus.get(), id);
+  EXPECT_EQ(thrown.runs, 2);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("throwOnBusSignal"), std::string::npos) << log.lines[0];
+}
+
+TEST(LinuxCallbackGuard, AThrowingSourceEndsAndTheLoopRunsOn) {
+  KeptLog log;
+  Thrown thrown;
+  g_idle_add(lnx::guard<throwOnIdle>, &thrown);
+  bool later = false;
+  g_idle_add(lnx::guard<[](gpointer data) -> gboolean {
+               *static_cast<bool*>(data) = true;
+               return G_SOURCE_REMOVE;
+             }>,
+             &later);
+  while (!later) g_main_context_iteration(nullptr, TRUE);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(thrown.runs, 1);  // the guard's answer on a failure removes the source
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("the idle callback failed"), std::string::npos) << log.lines[0];
+}
 
 }  // namespace
 }  // namespace brindlow::conformance

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/AppOrigin.h"
 #include "platform/WebViewConfig.h"
 
 namespace brindlow::fake {
@@ -68,8 +69,10 @@ class FakeWebViewConfig : public platform::WebViewConfig {
   bool postText(std::string_view name, std::string text, platform::FrameInfo frame = mainFrame());
   std::shared_ptr<const ReplyRecord> callText(std::string_view name, std::string text,
                                               platform::FrameInfo frame = mainFrame());
-  // The application's own main frame: brindlow://app.
-  static platform::FrameInfo mainFrame() { return {true, "brindlow", "app"}; }
+  // The main frame of the application's own origin.
+  static platform::FrameInfo mainFrame() {
+    return {true, std::string(AppOrigin::scheme), std::string(AppOrigin::host)};
+  }
 
   // Inspection.
   const std::vector<Channel>& added() const { return added_; }

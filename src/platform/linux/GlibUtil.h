@@ -1,33 +1,47 @@
 #pragma once
-// Small shared helpers for the GLib/GIO side of the desktop backend: owning pointers for GObjects and
-// GLib values, a guard that keeps exceptions out of C callbacks, and a synchronous D-Bus call.
+// Small shared helpers for the GLib side of the desktop backend: the one family of owning pointers
+// for GObjects and GLib values, the guard that keeps exceptions out of C callbacks and the one way to
+// connect a signal through it, and a synchronous D-Bus call.
 #include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include "util/Log.h"
 
 namespace brindlow::lnx {
 
 // The fixed application id: D-Bus name, syslog identifier, indicator id and autostart file name.
 inline constexpr const char* kApplicationId = "io.github.brindlow.Brindlow";
 
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object != nullptr) g_object_unref(object);
+// ---- Owning pointers: every reference the backend holds to a GObject or a GLib value is one of these.
+
+// Frees with `Free` (g_object_unref, g_variant_unref, g_free, …); null holds nothing.
+template <auto Free>
+struct FreeWith {
+  template <class T>
+  void operator()(T* p) const {
+    if (p != nullptr) Free(p);
   }
 };
-// Owns one reference to a GObject (GDBusConnection, GSubprocess, GPowerProfileMonitor, a GTK widget that
-// was ref-sunk, …).
+template <class T, auto Free>
+using GlibPtr = std::unique_ptr<T, FreeWith<Free>>;
+
+// Owns one reference to a GObject (GDBusConnection, a WebKit view, a GTK widget that was sunk, …).
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+using GObjectPtr = GlibPtr<T, g_object_unref>;
+using GErrorPtr = GlibPtr<GError, g_error_free>;
+using GVariantPtr = GlibPtr<GVariant, g_variant_unref>;
+using GCharPtr = GlibPtr<gchar, g_free>;
 
 // Takes ownership of a freshly returned (full) reference.
 template <class T>
@@ -35,24 +49,33 @@ GObjectPtr<T> adopt(T* object) {
   return GObjectPtr<T>(object);
 }
 
-struct GErrorFree {
-  void operator()(GError* error) const {
-    if (error != nullptr) g_error_free(error);
-  }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+// Takes a reference of its own to an object someone else owns.
+template <class T>
+GObjectPtr<T> retain(T* object) {
+  return GObjectPtr<T>(object != nullptr ? static_cast<T*>(g_object_ref(object)) : nullptr);
+}
 
-struct GVariantUnref {
-  void operator()(GVariant* value) const {
-    if (value != nullptr) g_variant_unref(value);
-  }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+// Takes ownership of a new object that may be floating (a GTK widget): sinks the floating reference.
+template <class T>
+GObjectPtr<T> adoptFloating(T* object) {
+  return GObjectPtr<T>(object != nullptr ? static_cast<T*>(g_object_ref_sink(object)) : nullptr);
+}
 
-struct GFree {
-  void operator()(gpointer p) const { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
+// C++ data handed to a C call as its user data, and taken back by the callback or destroy notify that
+// ends the call: the one place ownership crosses into C and back.
+template <class T>
+gpointer handOver(std::unique_ptr<T> owned) {
+  return owned.release();
+}
+template <class T>
+std::unique_ptr<T> takeBack(gpointer data) {
+  return std::unique_ptr<T>(static_cast<T*>(data));
+}
+// A destroy notify for what handOver gave.
+template <class T>
+void dropHandedOver(gpointer data) {
+  takeBack<T>(data);
+}
 
 // An out-parameter for GLib calls that fill a GError**: `GErrorOut err; f(..., err.out()); if (err) ...`.
 class GErrorOut {
@@ -72,17 +95,116 @@ class GErrorOut {
   GError* error_ = nullptr;
 };
 
-// Runs `f` and swallows any exception, so that none unwinds through GLib's C frames. `where` names the
-// callback in the line written to stderr.
+// ---- The border to C: nothing thrown in our code unwinds through GTK's, GLib's, WebKit's or Xlib's frames.
+
+namespace detail {
+
+// Logs the exception being handled, once per place and message, through the program's log (a
+// callback that fails on every event must not flood it). Call only inside a catch block.
+inline void logCallbackFailure(std::string_view where) noexcept {
+  try {
+    std::string what = "an exception that is no std::exception";
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    const std::string line = "exception in " + std::string(where) + ": " + what;
+    warnOnce(line, line);
+  } catch (...) {
+    // Not even the line could be made: the failure goes unlogged.
+  }
+}
+
+// The callback's own name out of the guard's function name ("... [with auto F = ns::Class::onEvent; ...]").
+inline std::string_view callbackName(std::string_view function) {
+  const auto start = function.find("F = ");
+  if (start == std::string_view::npos) return function;
+  const auto name = function.substr(start + 4);
+  return name.substr(0, name.find_first_of(";]"));
+}
+
+template <class Callable>
+struct Signature : Signature<decltype(&Callable::operator())> {};  // a captureless lambda
+template <class R, class... A>
+struct Signature<R (*)(A...)> {
+  using Result = R;
+  using Args = std::tuple<A...>;
+  template <auto F, auto... Failure>
+  static R call(A... args) noexcept {
+    try {
+      return F(args...);
+    } catch (...) {
+      logCallbackFailure(callbackName(std::source_location::current().function_name()));
+      if constexpr (sizeof...(Failure) > 0) {
+        return (Failure, ...);
+      } else {
+        return R();
+      }
+    }
+  }
+};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...) const> : Signature<R (*)(A...)> {};
+
+}  // namespace detail
+
+// Runs `f`, catching whatever it throws, so that nothing unwinds through the C frames that called us;
+// a failure is logged through the program's log under `where`.
 template <class F>
-void guarded(const char* where, F&& f) noexcept {
+void guarded(std::string_view where, F&& f) noexcept {
   try {
     std::forward<F>(f)();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "brindlow: exception in %s: %s\n", where, e.what());
   } catch (...) {
-    std::fprintf(stderr, "brindlow: exception in %s\n", where);
+    detail::logCallbackFailure(where);
   }
+}
+
+// `F` (a function, or a lambda without captures) behind the guard: a function of F's own C signature
+// to hand to GLib, GTK, WebKit, GDBus or Xlib. What F throws is logged under F's name, and the callback
+// returns `Failure` when one is given, else a zero value (FALSE, G_SOURCE_REMOVE, GDK_FILTER_CONTINUE).
+template <auto F, auto... Failure>
+inline constexpr auto guard = &detail::Signature<decltype(F)>::template call<F, Failure...>;
+
+namespace detail {
+template <auto F, class Instance>
+constexpr void checkHandler() {
+  using Args = typename Signature<decltype(F)>::Args;
+  static_assert(std::tuple_size_v<Args> >= 2, "a handler takes the emitting object and the user data");
+  using Emitter = std::tuple_element_t<0, Args>;
+  static_assert(std::is_same_v<Emitter, Instance*> || std::is_same_v<Emitter, gpointer> ||
+                    std::is_same_v<Emitter, GObject*>,
+                "the handler's first parameter is the emitting object's type");
+  static_assert(std::is_same_v<std::tuple_element_t<std::tuple_size_v<Args> - 1, Args>, gpointer>,
+                "the handler's last parameter is the user data");
+}
+}  // namespace detail
+
+// The one way to connect a signal: `F` has the signal's C signature (the emitting object first, the
+// user data last) and runs behind the guard. Returns the handler id.
+template <auto F, class Instance>
+gulong connectSignal(Instance* instance, const char* signal, gpointer data) {
+  detail::checkHandler<F, Instance>();
+  return g_signal_connect_data(instance, signal, G_CALLBACK(guard<F>), data, nullptr, GConnectFlags(0));
+}
+
+// Connects `F` with user data that the connection owns: `data` is released when the handler is
+// disconnected or the object goes.
+template <auto F, class Instance, class T>
+gulong connectSignal(Instance* instance, const char* signal, std::unique_ptr<T> data) {
+  detail::checkHandler<F, Instance>();
+  return g_signal_connect_data(instance, signal, G_CALLBACK(guard<F>), handOver(std::move(data)),
+                               guard<[](gpointer owned, GClosure*) { dropHandedOver<T>(owned); }>,
+                               GConnectFlags(0));
+}
+
+// Connects `F`, which takes the user data alone, whatever the signal's own arguments.
+template <auto F>
+gulong connectSignalSwapped(gpointer instance, const char* signal, gpointer data) {
+  static_assert(std::is_same_v<typename detail::Signature<decltype(F)>::Args, std::tuple<gpointer>>,
+                "a swapped handler takes the user data alone");
+  return g_signal_connect_data(instance, signal, G_CALLBACK(guard<F>), data, nullptr, G_CONNECT_SWAPPED);
 }
 
 // A blocking method call on the main context, for the few answers needed before anything else can go on

@@ -60,10 +60,10 @@ int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     signalSources_.push_back(g_unix_signal_add(
         signal,
-        [](gpointer self) -> gboolean {
+        guard<[](gpointer self) -> gboolean {
           static_cast<LinuxApplication*>(self)->terminate();
           return G_SOURCE_CONTINUE;
-        },
+        }, G_SOURCE_CONTINUE>,
         this));
   }
   exportOnSessionBus();
@@ -115,8 +115,8 @@ void LinuxApplication::showTaskbarEntry() {
   gtk_window_set_default_size(window, 1, 1);
   gtk_window_set_focus_on_map(window, FALSE);
   gtk_widget_add_events(taskbarEntry_, GDK_PROPERTY_CHANGE_MASK);
-  g_signal_connect(taskbarEntry_, "property-notify-event", G_CALLBACK(onEntryProperty), this);
-  g_signal_connect(taskbarEntry_, "delete-event", G_CALLBACK(onDelete), this);
+  connectSignal<onEntryProperty>(taskbarEntry_, "property-notify-event", this);
+  connectSignal<onDelete>(taskbarEntry_, "delete-event", this);
   entryHidden_ = false;
   entryIconic_ = false;
   gtk_window_iconify(window);  // before mapping: it maps straight into the taskbar
@@ -206,12 +206,12 @@ void LinuxApplication::exportOnSessionBus() {
   bus_ = busOrNull(G_BUS_TYPE_SESSION);
   if (!bus_) return;
   GErrorOut err;
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kApplicationInterface, err.out());
+  const GlibPtr<GDBusNodeInfo, g_dbus_node_info_unref> node(g_dbus_node_info_new_for_xml(kApplicationInterface,
+                                                                                          err.out()));
   if (node == nullptr) return;
-  static const GDBusInterfaceVTable vtable{onBusMethod, nullptr, nullptr, {}};
+  static const GDBusInterfaceVTable vtable{guard<onBusMethod>, nullptr, nullptr, {}};
   busObject_ = g_dbus_connection_register_object(bus_.get(), applicationObjectPath(kApplicationId).c_str(),
                                                  node->interfaces[0], &vtable, this, nullptr, err.out());
-  g_dbus_node_info_unref(node);
   if (busObject_ == 0) std::fprintf(stderr, "brindlow: reopen on the session bus is off: %s\n", err.message().c_str());
 }
 

@@ -1,6 +1,5 @@
 #include "platform/linux/LinuxFrameGuard.h"
 
-#include <exception>
 #include <utility>
 
 #include "platform/linux/GlibUtil.h"
@@ -24,7 +23,7 @@ GVariant* namesVariant(const std::vector<std::string>& names) {
 
 LinuxFrameGuard::LinuxFrameGuard(WebKitWebContext* context, std::function<Channels()> channels)
     : context_(context), channels_(std::move(channels)) {
-  initializeSignal_ = g_signal_connect(context_, "initialize-web-extensions", G_CALLBACK(onInitialize), this);
+  initializeSignal_ = connectSignal<onInitialize>(context_, "initialize-web-extensions", this);
 }
 
 LinuxFrameGuard::~LinuxFrameGuard() {
@@ -40,7 +39,7 @@ void LinuxFrameGuard::watch(WebKitWebView* view) {
   if (!view) return;
   view_ = view;
   g_object_add_weak_pointer(G_OBJECT(view_), &view_);
-  messageSignal_ = g_signal_connect(view, "user-message-received", G_CALLBACK(onUserMessage), this);
+  messageSignal_ = connectSignal<onUserMessage>(view, "user-message-received", this);
 }
 
 void LinuxFrameGuard::unwatch() {
@@ -59,11 +58,8 @@ void LinuxFrameGuard::onInitialize(WebKitWebContext* context, gpointer data) {
   }
   webkit_web_context_set_web_extensions_directory(context, directory.c_str());
   Channels channels;
-  try {
-    if (self->channels_) channels = self->channels_();
-  } catch (const std::exception&) {
-    // Without names the guard still closes every subframe; it only offers no stand-ins there.
-  }
+  // Without names the guard still closes every subframe; it only offers no stand-ins there.
+  if (self->channels_) guarded("the frame guard's channel names", [&] { channels = self->channels_(); });
   GVariant* names[] = {namesVariant(channels.posts), namesVariant(channels.calls)};
   webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_new_tuple(names, 2));
 }

@@ -22,13 +22,13 @@ LinuxFullscreenWatch::LinuxFullscreenWatch(std::shared_ptr<WindowStack> stack) :
   GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display_));
   gdk_window_set_events(root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
   // A filter for all windows: the active window is foreign, so it has no GDK window to filter on.
-  gdk_window_add_filter(nullptr, onXEvent, this);
+  gdk_window_add_filter(nullptr, guard<onXEvent>, this);
   refresh();
 }
 
 LinuxFullscreenWatch::~LinuxFullscreenWatch() {
   if (dpy_ == nullptr) return;
-  gdk_window_remove_filter(nullptr, onXEvent, this);
+  gdk_window_remove_filter(nullptr, guard<onXEvent>, this);
   follow(0);
 }
 

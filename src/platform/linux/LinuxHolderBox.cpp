@@ -1,6 +1,10 @@
 #include "platform/linux/LinuxHolderBox.h"
 
+#include "platform/linux/GlibUtil.h"
+
 namespace {
+
+using brindlow::lnx::guard;
 
 struct BrindlowHolderBox {
   GtkContainer parent;
@@ -59,13 +63,13 @@ void forall(GtkContainer* container, gboolean, GtkCallback callback, gpointer da
 
 void brindlow_holder_box_class_init(BrindlowHolderBoxClass* klass) {
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
-  widget->get_preferred_width = preferredSize;
-  widget->get_preferred_height = preferredSize;
-  widget->size_allocate = sizeAllocate;
+  widget->get_preferred_width = guard<preferredSize>;
+  widget->get_preferred_height = guard<preferredSize>;
+  widget->size_allocate = guard<sizeAllocate>;
   GtkContainerClass* container = GTK_CONTAINER_CLASS(klass);
-  container->add = add;
-  container->remove = remove;
-  container->forall = forall;
+  container->add = guard<add>;
+  container->remove = guard<remove>;
+  container->forall = guard<forall>;
 }
 
 void brindlow_holder_box_init(BrindlowHolderBox* box) {

@@ -95,7 +95,7 @@ LinuxKeyTap::LinuxKeyTap(platform::MainLoop& loop, std::optional<std::string> co
   // A withdrawal while a tap runs must stop the counting before anything asks again.
   auto file = adopt(g_file_new_for_path(consentPath_.c_str()));
   consentMonitor_ = adopt(g_file_monitor_file(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
-  if (consentMonitor_) g_signal_connect(consentMonitor_.get(), "changed", G_CALLBACK(onConsentFileChanged), this);
+  if (consentMonitor_) connectSignal<onConsentFileChanged>(consentMonitor_.get(), "changed", this);
 }
 
 LinuxKeyTap::~LinuxKeyTap() {

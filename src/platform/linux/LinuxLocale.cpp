@@ -135,15 +135,14 @@ LinuxLocale::~LinuxLocale() {
 
 void LinuxLocale::subscribe(const char* sender, const char* path, const char* interface, const char* member,
                             const char* arg0) {
-  auto* call = new Call{this, alive_};
   subscriptions_.push_back(g_dbus_connection_signal_subscribe(
       system_.get(), sender, interface, member, path, arg0, G_DBUS_SIGNAL_FLAGS_NONE,
-      [](GDBusConnection*, const gchar*, const gchar* path, const gchar* interface, const gchar*, GVariant* parameters,
-         gpointer data) {
+      guard<[](GDBusConnection*, const gchar*, const gchar* path, const gchar* interface, const gchar*,
+               GVariant* parameters, gpointer data) {
         if (auto* self = static_cast<Call*>(data)->get())
           guarded("a locale signal", [&] { self->onSignal(path, interface, parameters); });
-      },
-      call, [](gpointer data) { delete static_cast<Call*>(data); }));
+      }>,
+      handOver(std::make_unique<Call>(Call{this, alive_})), guard<dropHandedOver<Call>>));
 }
 
 void LinuxLocale::onSignal(const gchar* path, const gchar* interface, GVariant* parameters) {
@@ -168,13 +167,12 @@ void LinuxLocale::onSignal(const gchar* path, const gchar* interface, GVariant* 
 void LinuxLocale::ask(Source source, bool initial) {
   const bool system = source == Source::system;
   if (!system && userPath_.empty()) return;
-  auto* call = new Call{this, alive_, source, initial};
   g_dbus_connection_call(
       system_.get(), system ? kLocaled : kAccounts, system ? kLocaledPath : userPath_.c_str(), kProperties, "Get",
       g_variant_new("(ss)", system ? kLocaled : kAccountsUser, system ? "Locale" : "Language"), nullptr,
       G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancellable_.get(),
-      [](GObject* bus, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Call> call(static_cast<Call*>(data));
+      guard<[](GObject* bus, GAsyncResult* result, gpointer data) {
+        const auto call = takeBack<Call>(data);
         GErrorOut err;
         GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, err.out()));
         LinuxLocale* self = call->get();
@@ -185,18 +183,17 @@ void LinuxLocale::ask(Source source, bool initial) {
           GVariantPtr value(g_variant_get_variant(boxed.get()));
           self->heard(call->source, value.get(), call->initial);
         });
-      },
-      call);
+      }>,
+      handOver(std::make_unique<Call>(Call{this, alive_, source, initial})));
 }
 
 void LinuxLocale::findUser() {
-  auto* call = new Call{this, alive_, Source::user, true};
   g_dbus_connection_call(
       system_.get(), kAccounts, kAccountsPath, kAccounts, "FindUserById",
       g_variant_new("(x)", static_cast<gint64>(::getuid())), nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
       cancellable_.get(),
-      [](GObject* bus, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Call> call(static_cast<Call*>(data));
+      guard<[](GObject* bus, GAsyncResult* result, gpointer data) {
+        const auto call = takeBack<Call>(data);
         GErrorOut err;
         GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, err.out()));
         LinuxLocale* self = call->get();
@@ -210,8 +207,8 @@ void LinuxLocale::findUser() {
           self->subscribe(kAccounts, path, kAccountsUser, "Changed", nullptr);
           self->ask(Source::user, true);
         });
-      },
-      call);
+      }>,
+      handOver(std::make_unique<Call>(Call{this, alive_, Source::user, true})));
 }
 
 void LinuxLocale::heard(Source source, GVariant* value, bool initial) {

@@ -57,7 +57,8 @@ LinuxLoginItems::LinuxLoginItems(std::optional<std::string> autostartDirectory) 
 }
 
 platform::LoginItemStatus LinuxLoginItems::status() {
-  GKeyFile* keys = g_key_file_new();
+  const GlibPtr<GKeyFile, g_key_file_free> owned(g_key_file_new());
+  GKeyFile* keys = owned.get();
   bool enabled = false;
   if (g_key_file_load_from_file(keys, file_.c_str(), G_KEY_FILE_NONE, nullptr)) {
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
@@ -69,7 +70,6 @@ platform::LoginItemStatus LinuxLoginItems::status() {
     const bool present = !tryExec || g_file_test(tryExec.get(), G_FILE_TEST_IS_EXECUTABLE);
     enabled = !hidden && (gnomeEnabled || err) && present;
   }
-  g_key_file_free(keys);
   return enabled ? platform::LoginItemStatus::enabled : platform::LoginItemStatus::notRegistered;
 }
 

@@ -20,16 +20,13 @@ namespace {
 // releases the source (and the timerfd).
 struct Task {
   std::function<void()> block;
-  GSource* source = nullptr;
+  GlibPtr<GSource, g_source_unref> source;
   int fd = -1;
   platform::EpochSeconds deadline = 0;
   bool pending = true;
 
   ~Task() {
-    if (source != nullptr) {
-      if (!g_source_is_destroyed(source)) g_source_destroy(source);
-      g_source_unref(source);
-    }
+    if (source != nullptr && !g_source_is_destroyed(source.get())) g_source_destroy(source.get());
     if (fd >= 0) ::close(fd);
   }
 
@@ -45,13 +42,11 @@ struct Task {
     if (!pending) return;
     pending = false;
     block = nullptr;
-    if (source != nullptr) g_source_destroy(source);
+    if (source != nullptr) g_source_destroy(source.get());
   }
 };
 
 using TaskRef = std::shared_ptr<Task>;
-
-void releaseTaskRef(gpointer data) { delete static_cast<TaskRef*>(data); }
 
 platform::TaskHandle handleFor(const TaskRef& task) {
   return platform::TaskHandle([task] { task->cancel(); }, [task] { return task->pending; });
@@ -62,7 +57,7 @@ gboolean dispatchReadyTime(GSource*, GSourceFunc callback, gpointer data) {
   return callback != nullptr ? callback(data) : G_SOURCE_REMOVE;
 }
 
-GSourceFuncs readyTimeFuncs = {nullptr, nullptr, dispatchReadyTime, nullptr, nullptr, nullptr};
+GSourceFuncs readyTimeFuncs = {nullptr, nullptr, guard<dispatchReadyTime>, nullptr, nullptr, nullptr};
 
 gboolean runTask(gpointer data) {
   (*static_cast<TaskRef*>(data))->run();
@@ -114,13 +109,14 @@ platform::TaskHandle LinuxMainLoop::scheduleAfter(platform::Seconds delay, std::
   auto task = std::make_shared<Task>();
   task->block = std::move(block);
   GSource* source = g_source_new(&readyTimeFuncs, sizeof(GSource));
-  task->source = source;
+  task->source.reset(source);
   const double micros = std::isfinite(delay) && delay > 0 ? std::ceil(delay * 1e6) : 0.0;
   // Far-off delays saturate rather than overflow.
   const gint64 offset = micros < 1e15 ? static_cast<gint64>(micros) : static_cast<gint64>(1e15);
   g_source_set_ready_time(source, g_get_monotonic_time() + offset);
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, runTask, new TaskRef(task), releaseTaskRef);
+  g_source_set_callback(source, guard<runTask>, handOver(std::make_unique<TaskRef>(task)),
+                        guard<dropHandedOver<TaskRef>>);
   g_source_attach(source, nullptr);
   return handleFor(task);
 }
@@ -138,10 +134,10 @@ platform::TaskHandle LinuxMainLoop::scheduleAtWallTime(platform::EpochSeconds de
     return platform::TaskHandle([inner] { inner->cancel(); }, [inner] { return inner->isPending(); });
   }
   GSource* source = g_unix_fd_source_new(task->fd, G_IO_IN);
-  task->source = source;
+  task->source.reset(source);
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, G_SOURCE_FUNC(wallTimerReady),
-                        new TaskRef(task), releaseTaskRef);
+  g_source_set_callback(source, G_SOURCE_FUNC(guard<wallTimerReady>), handOver(std::make_unique<TaskRef>(task)),
+                        guard<dropHandedOver<TaskRef>>);
   g_source_attach(source, nullptr);
   return handleFor(task);
 }
@@ -149,14 +145,15 @@ platform::TaskHandle LinuxMainLoop::scheduleAtWallTime(platform::EpochSeconds de
 void LinuxMainLoop::post(std::function<void()> block) {
   // Idle sources of one priority run in the order they were added, and one added while another runs
   // waits for the next turn.
+  using Block = std::function<void()>;
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto& b = *static_cast<std::function<void()>*>(data);
+      guard<[](gpointer data) -> gboolean {
+        auto& b = *static_cast<Block*>(data);
         if (b) guarded("a posted block", b);
         return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(block)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      }>,
+      handOver(std::make_unique<Block>(std::move(block))), guard<dropHandedOver<Block>>);
 }
 
 bool LinuxMainLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_; }

@@ -38,15 +38,15 @@ LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowSta
   top_.setWorkspaceBehavior({.onEveryWorkspace = true, .stationary = true, .outOfSwitcher = true});
   gtk_widget_add_events(win, kPointerEvents | GDK_VISIBILITY_NOTIFY_MASK | GDK_STRUCTURE_MASK | GDK_BUTTON_PRESS_MASK);
   connectPointerSignals(win);
-  g_signal_connect(win, "map-event", G_CALLBACK(onMapChange), this);
-  g_signal_connect(win, "unmap-event", G_CALLBACK(onMapChange), this);
-  g_signal_connect(win, "visibility-notify-event", G_CALLBACK(onVisibility), this);
-  g_signal_connect(win, "notify::scale-factor", G_CALLBACK(onScaleFactor), this);
+  connectSignal<onMapChange>(win, "map-event", this);
+  connectSignal<onMapChange>(win, "unmap-event", this);
+  connectSignal<onVisibility>(win, "visibility-notify-event", this);
+  connectSignal<onScaleFactor>(win, "notify::scale-factor", this);
   // Connected before the web view joins the window, so it runs before the web view's handlers.
-  g_signal_connect(win, "configure-event", G_CALLBACK(onConfigure), this);
+  connectSignal<onConfigure>(win, "configure-event", this);
   top_.setClickThrough(true);
   screen_ = gtk_widget_get_screen(win);
-  compositedHandler_ = g_signal_connect(screen_, "composited-changed", G_CALLBACK(onCompositedChanged), this);
+  compositedHandler_ = connectSignal<onCompositedChanged>(screen_, "composited-changed", this);
 }
 
 LinuxPetPanel::~LinuxPetPanel() {
@@ -59,9 +59,9 @@ LinuxPetPanel::~LinuxPetPanel() {
 void LinuxPetPanel::connectPointerSignals(GtkWidget* widget) {
   // Run before the widget's own handlers and let the event through, so the page still gets it.
   for (const char* signal : {"motion-notify-event", "enter-notify-event", "leave-notify-event"}) {
-    g_signal_connect(widget, signal, G_CALLBACK(onPointerEvent), this);
+    connectSignal<onPointerEvent>(widget, signal, this);
   }
-  g_signal_connect(widget, "button-press-event", G_CALLBACK(onButtonPress), this);
+  connectSignal<onButtonPress>(widget, "button-press-event", this);
 }
 
 void LinuxPetPanel::setAllowsKey(bool allows) {
@@ -90,7 +90,7 @@ void LinuxPetPanel::makeKey() {
     previousActive_ = windows.empty() ? 0 : windows.front();
   }
   tookKey_ = true;
-  if (webWidget_ != nullptr) gtk_widget_grab_focus(webWidget_);
+  if (webWidget_ != nullptr) gtk_widget_grab_focus(webWidget_.get());
   GdkDisplay* display = gdk_window_get_display(gdkWindow);
   gdk_x11_display_error_trap_push(display);  // the window may not be viewable yet
   XSetInputFocus(dpy, GDK_WINDOW_XID(gdkWindow), RevertToPointerRoot, gdk_x11_get_server_time(gdkWindow));
@@ -139,9 +139,9 @@ void LinuxPetPanel::setPointerActivityHandler(std::function<void()> handler) { p
 
 void LinuxPetPanel::setWebView(platform::WebView& view) {
   GtkWidget* widget = webViewWidget(view);
-  if (widget == webWidget_ || widget == nullptr) return;
+  if (widget == webWidget_.get() || widget == nullptr) return;
   releaseWebView();
-  webWidget_ = GTK_WIDGET(g_object_ref(widget));
+  webWidget_ = retain(widget);
   if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
   gtk_container_add(GTK_CONTAINER(holder_), widget);
   gtk_widget_add_events(widget, kPointerEvents);
@@ -152,12 +152,11 @@ void LinuxPetPanel::setWebView(platform::WebView& view) {
 
 void LinuxPetPanel::releaseWebView() {
   if (webWidget_ == nullptr) return;
-  GtkWidget* widget = std::exchange(webWidget_, nullptr);
-  g_signal_handlers_disconnect_by_data(widget, this);
-  if (GtkWidget* parent = gtk_widget_get_parent(widget); parent != nullptr && parent == holder_) {
-    gtk_container_remove(GTK_CONTAINER(parent), widget);
+  const GObjectPtr<GtkWidget> widget = std::move(webWidget_);
+  g_signal_handlers_disconnect_by_data(widget.get(), this);
+  if (GtkWidget* parent = gtk_widget_get_parent(widget.get()); parent != nullptr && parent == holder_) {
+    gtk_container_remove(GTK_CONTAINER(parent), widget.get());
   }
-  g_object_unref(widget);
 }
 
 void LinuxPetPanel::setWebViewFrame(GRect contentBottomUp, bool fillsContent) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/PetPanel.h"
+#include "platform/linux/GlibUtil.h"
 #include "platform/linux/PostedObservers.h"
 #include "platform/linux/LinuxToplevel.h"
 
@@ -52,7 +53,7 @@ class LinuxPetPanel : public LinuxWindow<platform::PetPanel> {
   static gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
 
   GtkWidget* holder_ = nullptr;
-  GtkWidget* webWidget_ = nullptr;  // referenced while it sits in the holder
+  GObjectPtr<GtkWidget> webWidget_;  // referenced while it sits in the holder
   GRect webViewFrame_;
   bool fillsContent_ = false;
   bool allowsKey_ = false;

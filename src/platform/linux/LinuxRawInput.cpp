@@ -55,7 +55,7 @@ std::unique_ptr<LinuxRawInput> LinuxRawInput::open() {
 }
 
 LinuxRawInput::LinuxRawInput(Display* dpy, int opcode) : dpy_(dpy), opcode_(opcode) {
-  source_ = g_unix_fd_add(ConnectionNumber(dpy_), G_IO_IN, onReadable, this);
+  source_ = g_unix_fd_add(ConnectionNumber(dpy_), G_IO_IN, guard<onReadable, G_SOURCE_CONTINUE>, this);
 }
 
 LinuxRawInput::~LinuxRawInput() {
@@ -71,13 +71,13 @@ bool LinuxRawInput::select(const std::vector<int>& types) {
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
   // Only here: GDK does not own this connection, and Xlib's default handler would end the process.
   xErrorSeen = false;
-  auto previous = XSetErrorHandler(recordXError);
+  auto previous = XSetErrorHandler(guard<recordXError>);
   XISelectEvents(dpy_, DefaultRootWindow(dpy_), &mask, 1);
   XSync(dpy_, False);
   XSetErrorHandler(previous);
   // XSync may have queued events the fd will not announce again; they are read on a later turn,
   // never inside this call.
-  if (idle_ == 0) idle_ = g_idle_add(onIdle, this);
+  if (idle_ == 0) idle_ = g_idle_add(guard<onIdle>, this);
   return !xErrorSeen;
 }
 

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/SchemeHandler.h"
+#include "platform/linux/GlibUtil.h"
 
 namespace brindlow::lnx {
 
@@ -22,7 +23,7 @@ class LinuxSchemeTask final : public platform::SchemeTask {
   bool responded() const { return request_ == nullptr; }
 
  private:
-  WebKitURISchemeRequest* request_;
+  GObjectPtr<WebKitURISchemeRequest> request_;
 };
 
 }  // namespace brindlow::lnx

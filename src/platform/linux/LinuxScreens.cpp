@@ -127,20 +127,20 @@ GdkDevice* pointerDevice(GdkDisplay* display) {
 LinuxScreens::LinuxScreens(platform::MainLoop& loop) : display_(gdk_display_get_default()), handlers_(loop) {
   if (display_ == nullptr) return;
   GdkScreen* screen = gdk_display_get_default_screen(display_);
-  g_signal_connect_swapped(screen, "monitors-changed", G_CALLBACK(onChanged), this);
-  g_signal_connect_swapped(screen, "size-changed", G_CALLBACK(onChanged), this);
-  g_signal_connect(display_, "monitor-added", G_CALLBACK(onMonitorAdded), this);
-  g_signal_connect_swapped(display_, "monitor-removed", G_CALLBACK(onChanged), this);
+  connectSignalSwapped<onChanged>(screen, "monitors-changed", this);
+  connectSignalSwapped<onChanged>(screen, "size-changed", this);
+  connectSignal<onMonitorAdded>(display_, "monitor-added", this);
+  connectSignalSwapped<onChanged>(display_, "monitor-removed", this);
   for (int i = 0, n = gdk_display_get_n_monitors(display_); i < n; ++i) watchMonitor(gdk_display_get_monitor(display_, i));
   // Work-area changes raise no GDK signal; they show as root property changes.
   root_ = gdk_screen_get_root_window(screen);
   gdk_window_set_events(root_, static_cast<GdkEventMask>(gdk_window_get_events(root_) | GDK_PROPERTY_CHANGE_MASK));
-  gdk_window_add_filter(root_, onRootEvent, this);
+  gdk_window_add_filter(root_, guard<onRootEvent>, this);
 }
 
 LinuxScreens::~LinuxScreens() {
   if (display_ == nullptr) return;
-  gdk_window_remove_filter(root_, onRootEvent, this);
+  gdk_window_remove_filter(root_, guard<onRootEvent>, this);
   g_signal_handlers_disconnect_by_data(gdk_display_get_default_screen(display_), this);
   g_signal_handlers_disconnect_by_data(display_, this);
   for (int i = 0, n = gdk_display_get_n_monitors(display_); i < n; ++i) {
@@ -149,7 +149,7 @@ LinuxScreens::~LinuxScreens() {
 }
 
 void LinuxScreens::watchMonitor(GdkMonitor* monitor) {
-  g_signal_connect_swapped(monitor, "notify::scale-factor", G_CALLBACK(onChanged), this);
+  connectSignalSwapped<onChanged>(monitor, "notify::scale-factor", this);
 }
 
 std::vector<platform::DisplayInfo> LinuxScreens::displays() const {

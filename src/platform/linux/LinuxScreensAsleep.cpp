@@ -29,7 +29,7 @@ int recordXError(Display*, XErrorEvent*) {
 template <class F>
 bool trapped(Display* dpy, F&& requests) {
   xErrorSeen = false;
-  auto previous = XSetErrorHandler(recordXError);
+  auto previous = XSetErrorHandler(guard<recordXError>);
   requests();
   XSync(dpy, False);
   XSetErrorHandler(previous);
@@ -41,7 +41,7 @@ bool trapped(Display* dpy, F&& requests) {
 LinuxScreensAsleep::LinuxScreensAsleep(platform::SystemEvents& others)
     : others_(others), cancellable_(adopt(g_cancellable_new())) {
   g_dbus_proxy_new_for_bus(G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START, nullptr, kMutter, kMutterPath,
-                           kMutter, cancellable_.get(), onProxy, this);
+                           kMutter, cancellable_.get(), guard<onProxy>, this);
   openDpms();
 }
 
@@ -75,14 +75,10 @@ void LinuxScreensAsleep::onProxy(GObject*, GAsyncResult* result, gpointer data) 
   auto* self = static_cast<LinuxScreensAsleep*>(data);
   self->mutter_ = adopt(proxy);
   // The proxy follows the service coming and going, and loads its properties when it appears.
-  g_signal_connect(proxy, "g-properties-changed", G_CALLBACK(+[](GDBusProxy* p, GVariant*, GStrv, gpointer s) {
-                     onProxyChanged(p, nullptr, s);
-                   }),
-                   self);
-  g_signal_connect(proxy, "notify::g-name-owner", G_CALLBACK(+[](GObject* p, GParamSpec*, gpointer s) {
-                     onProxyChanged(G_DBUS_PROXY(p), nullptr, s);
-                   }),
-                   self);
+  connectSignal<[](GDBusProxy* p, GVariant*, GStrv, gpointer s) { onProxyChanged(p, nullptr, s); }>(
+      proxy, "g-properties-changed", self);
+  connectSignal<[](GObject* p, GParamSpec*, gpointer s) { onProxyChanged(G_DBUS_PROXY(p), nullptr, s); }>(
+      proxy, "notify::g-name-owner", self);
   self->readMutter();
 }
 
@@ -119,9 +115,9 @@ void LinuxScreensAsleep::openDpms() {
     dpy_ = nullptr;
     return;
   }
-  xSource_ = g_unix_fd_add(ConnectionNumber(dpy_), G_IO_IN, onXReadable, this);
+  xSource_ = g_unix_fd_add(ConnectionNumber(dpy_), G_IO_IN, guard<onXReadable, G_SOURCE_CONTINUE>, this);
   // Read on a later turn, never inside the constructor: a start with the screens asleep is reported.
-  xIdle_ = g_idle_add(onXIdle, this);
+  xIdle_ = g_idle_add(guard<onXIdle>, this);
 }
 
 gboolean LinuxScreensAsleep::onXIdle(gpointer data) {
@@ -169,7 +165,7 @@ void LinuxScreensAsleep::checkDpms() {
   if (!ok) dpmsAsleep_ = false;
   report();
   // XSync may have queued events that the fd will not announce again.
-  if (XPending(dpy_) > 0 && xIdle_ == 0) xIdle_ = g_idle_add(onXReadableLater, this);
+  if (XPending(dpy_) > 0 && xIdle_ == 0) xIdle_ = g_idle_add(guard<onXReadableLater>, this);
 }
 
 gboolean LinuxScreensAsleep::onXReadableLater(gpointer data) {

@@ -5,15 +5,13 @@
 namespace brindlow::lnx {
 
 LinuxScriptReply::LinuxScriptReply(WebKitScriptMessageReply* reply, JSCValue* value)
-    : reply_(webkit_script_message_reply_ref(reply)), value_(JSC_VALUE(g_object_ref(value))) {}
+    : reply_(webkit_script_message_reply_ref(reply)), value_(retain(value)) {}
 
 LinuxScriptReply::~LinuxScriptReply() { release(); }
 
 void LinuxScriptReply::release() {
-  if (reply_) webkit_script_message_reply_unref(reply_);
-  if (value_) g_object_unref(value_);
-  reply_ = nullptr;
-  value_ = nullptr;
+  reply_.reset();
+  value_.reset();
 }
 
 void LinuxScriptReply::replyValue(const nlohmann::json& value) {
@@ -21,15 +19,14 @@ void LinuxScriptReply::replyValue(const nlohmann::json& value) {
   const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   // A context made here before the first web view would stop it loading; the posted value's
   // context is the page's own.
-  JSCValue* answer = jsc_value_new_from_json(jsc_value_get_context(value_), text.c_str());
-  webkit_script_message_reply_return_value(reply_, answer);
-  g_object_unref(answer);
+  const auto answer = adopt(jsc_value_new_from_json(jsc_value_get_context(value_.get()), text.c_str()));
+  webkit_script_message_reply_return_value(reply_.get(), answer.get());
   release();
 }
 
 void LinuxScriptReply::replyError(std::string_view code) {
   if (!reply_) return;
-  webkit_script_message_reply_return_error_message(reply_, std::string(code).c_str());
+  webkit_script_message_reply_return_error_message(reply_.get(), std::string(code).c_str());
   release();
 }
 

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/ScriptMessage.h"
+#include "platform/linux/GlibUtil.h"
 
 namespace brindlow::lnx {
 
@@ -23,8 +24,8 @@ class LinuxScriptReply final : public platform::ScriptReply {
  private:
   void release();
 
-  WebKitScriptMessageReply* reply_;
-  JSCValue* value_;
+  GlibPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
+  GObjectPtr<JSCValue> value_;
 };
 
 }  // namespace brindlow::lnx

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxStatusItem.h"
 
 namespace brindlow::lnx {
@@ -21,11 +22,6 @@ int devicePixels(double points, int scale) {
   return std::isfinite(px) ? static_cast<int>(std::clamp(px, 1.0, 1024.0)) : 1;
 }
 
-void destroyMenu(GtkWidget* menu) {
-  gtk_widget_destroy(menu);
-  g_object_unref(menu);
-}
-
 }  // namespace
 
 LinuxStatusBar::LinuxStatusBar(std::string applicationId, std::optional<std::string> iconDirectory)
@@ -33,8 +29,8 @@ LinuxStatusBar::LinuxStatusBar(std::string applicationId, std::optional<std::str
 
 LinuxStatusBar::~LinuxStatusBar() {
   if (popup_) {
-    g_signal_handlers_disconnect_by_data(popup_, this);
-    destroyMenu(popup_);
+    g_signal_handlers_disconnect_by_data(popup_.get(), this);
+    gtk_widget_destroy(popup_.get());
   }
 }
 
@@ -45,19 +41,18 @@ std::unique_ptr<platform::StatusItem> LinuxStatusBar::createSquareItem() {
 std::shared_ptr<platform::Image> LinuxStatusBar::decodeImage(const std::vector<uint8_t>& png, double widthPt,
                                                              double heightPt) {
   if (png.empty()) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  const bool read = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr);
-  const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
-  GdkPixbuf* pixbuf = read && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  const auto loader = adopt(gdk_pixbuf_loader_new());
+  const bool read = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr);
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+  GdkPixbuf* pixbuf = read && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
   std::shared_ptr<platform::Image> image;
   if (pixbuf) {
     // The page's face is drawn at this size whatever its own: the aspect is not kept.
     const int scale = primaryScale();
-    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, devicePixels(widthPt, scale), devicePixels(heightPt, scale),
-                                                GDK_INTERP_BILINEAR);
-    if (scaled) image = std::make_shared<LinuxImage>(scaled);
+    auto scaled = adopt(gdk_pixbuf_scale_simple(pixbuf, devicePixels(widthPt, scale), devicePixels(heightPt, scale),
+                                                GDK_INTERP_BILINEAR));
+    if (scaled) image = std::make_shared<LinuxImage>(std::move(scaled));
   }
-  g_object_unref(loader);
   return image;
 }
 
@@ -67,12 +62,11 @@ void LinuxStatusBar::popUpMenu(platform::MenuModel model, platform::PetPanel*) {
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   if (!pointer) return;
   if (popup_) {
-    g_signal_handlers_disconnect_by_data(popup_, this);
-    destroyMenu(popup_);
+    g_signal_handlers_disconnect_by_data(popup_.get(), this);
+    gtk_widget_destroy(popup_.get());
   }
   popup_ = buildMenu(model);
-  g_object_ref_sink(popup_);
-  g_signal_connect(popup_, "deactivate", G_CALLBACK(onDeactivate), this);
+  connectSignal<onDeactivate>(GTK_MENU_SHELL(popup_.get()), "deactivate", this);
 
   // A press at the pointer on the root window: the menu opens where the pointer is, on any screen.
   GdkScreen* screen = nullptr;
@@ -80,30 +74,32 @@ void LinuxStatusBar::popUpMenu(platform::MenuModel model, platform::PetPanel*) {
   gint y = 0;
   gdk_device_get_position(pointer, &screen, &x, &y);
   if (!screen) return;
-  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
-  event->button.window = GDK_WINDOW(g_object_ref(gdk_screen_get_root_window(screen)));
+  const GlibPtr<GdkEvent, gdk_event_free> owned(gdk_event_new(GDK_BUTTON_PRESS));
+  GdkEvent* event = owned.get();
+  // The event holds a reference to its window, which it drops when it goes.
+  event->button.window = retain(gdk_screen_get_root_window(screen)).release();
   event->button.send_event = TRUE;
   event->button.time = GDK_CURRENT_TIME;
   event->button.x = event->button.x_root = x;
   event->button.y = event->button.y_root = y;
   event->button.button = GDK_BUTTON_SECONDARY;
   gdk_event_set_device(event, pointer);
-  gtk_menu_popup_at_pointer(GTK_MENU(popup_), event);
-  gdk_event_free(event);
+  gtk_menu_popup_at_pointer(GTK_MENU(popup_.get()), event);
 }
 
 void LinuxStatusBar::onDeactivate(GtkMenuShell* menu, gpointer self) {
   auto* bar = static_cast<LinuxStatusBar*>(self);
-  if (bar->popup_ != GTK_WIDGET(menu)) return;
-  bar->popup_ = nullptr;
+  if (bar->popup_.get() != GTK_WIDGET(menu)) return;
   g_signal_handlers_disconnect_by_data(menu, self);
-  // The chosen item is activated after the menu closes: the menu goes on a later turn.
+  // The chosen item is activated after the menu closes: the menu goes on a later turn, and takes our
+  // reference with it.
   g_idle_add(
-      [](gpointer data) -> gboolean {
-        destroyMenu(GTK_WIDGET(data));
+      guard<[](gpointer data) -> gboolean {
+        const auto menu = adopt(GTK_WIDGET(data));
+        gtk_widget_destroy(menu.get());
         return G_SOURCE_REMOVE;
-      },
-      menu);
+      }>,
+      bar->popup_.release());
 }
 
 }  // namespace brindlow::lnx

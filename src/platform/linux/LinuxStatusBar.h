@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/StatusBar.h"
+#include "platform/linux/GlibUtil.h"
 
 namespace brindlow::lnx {
 
@@ -29,7 +30,7 @@ class LinuxStatusBar final : public platform::StatusBar {
 
   std::string applicationId_;
   std::optional<std::string> iconDirectory_;
-  GtkWidget* popup_ = nullptr;
+  GObjectPtr<GtkWidget> popup_;
 };
 
 }  // namespace brindlow::lnx

@@ -9,29 +9,29 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "platform/StatusItem.h"
+#include "platform/linux/GlibUtil.h"
+#include "platform/linux/LinuxNotificationClient.h"
 
 namespace brindlow::lnx {
 
 // A decoded picture, already scaled to its size in device pixels.
 class LinuxImage final : public platform::Image {
  public:
-  explicit LinuxImage(GdkPixbuf* pixbuf) : pixbuf_(pixbuf) {}  // takes the reference
-  ~LinuxImage() override { g_object_unref(pixbuf_); }
-  LinuxImage(const LinuxImage&) = delete;
-  LinuxImage& operator=(const LinuxImage&) = delete;
-  GdkPixbuf* pixbuf() const { return pixbuf_; }
+  explicit LinuxImage(GObjectPtr<GdkPixbuf> pixbuf) : pixbuf_(std::move(pixbuf)) {}
+  GdkPixbuf* pixbuf() const { return pixbuf_.get(); }
 
  private:
-  GdkPixbuf* pixbuf_;
+  GObjectPtr<GdkPixbuf> pixbuf_;
 };
 
-// A GtkMenu built from the model; choosing an item runs its onSelect from the main loop.
-GtkWidget* buildMenu(const platform::MenuModel& model);
+// A GtkMenu built from the model, its floating reference sunk; choosing an item runs its onSelect from
+// the main loop.
+GObjectPtr<GtkWidget> buildMenu(const platform::MenuModel& model);
 
-// The tray item: an ayatana app indicator. Hosts read the exported menu whenever they like and
+// The tray item: an ayatana app indicator (LinuxIndicator). Hosts read the exported menu whenever they like and
 // seldom say when it opens, so the menu is rebuilt from the provider (on a later turn) whenever the
 // core says what it shows has changed; key equivalents travel as the items' shortcuts, the tooltip as
-// the item's ToolTip. The hint is a desktop notification. Registered with a
+// the item's ToolTip. The hint is a desktop notification (LinuxNotificationClient). Registered with a
 // StatusNotifier host, the button's place on screen is never known; without one, the library falls
 // back to an XEmbed tray icon, which is seen once a tray embeds it, at the place the tray gives it.
 class LinuxStatusItem final : public platform::StatusItem {
@@ -57,31 +57,29 @@ class LinuxStatusItem final : public platform::StatusItem {
   void remove() override;
 
  private:
-  struct Hint;
   struct ToolTip;
   static void onConnectionChanged(AppIndicator* indicator, gboolean connected, gpointer self);
-  friend struct FallbackWatch;
-  // The library's own XEmbed icon, while it stands in for a StatusNotifier host; null otherwise.
-  void setFallbackIcon(GtkStatusIcon* icon);
   bool embedded() const;
   static gboolean onRebuild(gpointer self);
   void rebuildMenu();
-  void setMenu(GtkWidget* menu);
+  void setMenu(GObjectPtr<GtkWidget> menu);
 
   std::string applicationId_;
   std::optional<std::string> iconDirectory_;
-  AppIndicator* indicator_ = nullptr;
-  GtkWidget* menu_ = nullptr;
+  GObjectPtr<AppIndicator> indicator_;
+  GObjectPtr<GtkWidget> menu_;
   std::function<platform::MenuModel()> provider_;
   guint rebuild_ = 0;
   bool registered_ = false;
-  GtkStatusIcon* fallbackIcon_ = nullptr;  // owned by the indicator
+  // The library's own XEmbed icon, while it stands in for a StatusNotifier host; owned by the indicator.
+  GtkStatusIcon* fallbackIcon_ = nullptr;
   std::string description_;
   std::string tip_;
   std::string iconPath_;
   int nextFace_ = 0;
-  std::shared_ptr<Hint> hint_;
-  ToolTip* toolTip_ = nullptr;  // owned by the bus filter
+  LinuxNotificationClient hint_;
+  GObjectPtr<GDBusConnection> bus_;  // the session bus the indicator library exports the item on
+  ToolTip* toolTip_ = nullptr;       // owned by the bus filter
   guint toolTipFilter_ = 0;
 };
 

@@ -15,10 +15,10 @@ LinuxStripWindow::LinuxStripWindow(platform::MainLoop& loop, std::shared_ptr<Win
   gtk_widget_show(area_);
   top_.onContentSize = [this](int w, int h) { gtk_widget_set_size_request(area_, w, h); };
   top_.applyFrame();
-  g_signal_connect(area_, "draw", G_CALLBACK(onDraw), this);
+  connectSignal<onDraw>(area_, "draw", this);
   top_.setClickThrough(true);
   screen_ = gtk_widget_get_screen(win);
-  compositedHandler_ = g_signal_connect(screen_, "composited-changed", G_CALLBACK(onCompositedChanged), this);
+  compositedHandler_ = connectSignal<onCompositedChanged>(screen_, "composited-changed", this);
   frameHandlers_.setOnRemove([this](const auto&) { stopTicksIfIdle(); });
 }
 
@@ -90,7 +90,8 @@ platform::Subscription LinuxStripWindow::requestAnimationFrames(std::function<vo
   auto subscription = frameHandlers_.add([handler = std::move(handler)](platform::Seconds frameTime) {
     guarded("a strip window", [&] { handler(frameTime); });
   });
-  if (tickId_ == 0 && top_.widget() != nullptr) tickId_ = gtk_widget_add_tick_callback(area_, onTick, this, nullptr);
+  if (tickId_ == 0 && top_.widget() != nullptr)
+    tickId_ = gtk_widget_add_tick_callback(area_, guard<onTick, G_SOURCE_CONTINUE>, this, nullptr);
   return subscription;
 }
 

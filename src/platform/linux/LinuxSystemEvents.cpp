@@ -40,7 +40,6 @@ struct LinuxSystemEvents::Ref {
     auto a = alive.lock();
     return a && *a ? self : nullptr;
   }
-  static void release(gpointer data) { delete static_cast<Ref*>(data); }
 };
 
 LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop, LinuxLocale& locale)
@@ -66,12 +65,9 @@ LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop, LinuxLocale& loca
   }
   locale_.setOnChange([this] { observers_.emit(platform::SystemEvent::currentLocaleChanged); });
   if (power_) {
-    powerHandler_ = g_signal_connect(power_.get(), "notify::power-saver-enabled",
-                                     G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
-                                       static_cast<LinuxSystemEvents*>(data)->observers_.emit(
-                                           platform::SystemEvent::powerStateChanged);
-                                     }),
-                                     this);
+    powerHandler_ = connectSignal<[](GObject*, GParamSpec*, gpointer data) {
+      static_cast<LinuxSystemEvents*>(data)->observers_.emit(platform::SystemEvent::powerStateChanged);
+    }>(power_.get(), "notify::power-saver-enabled", this);
   }
 }
 
@@ -92,15 +88,15 @@ platform::Subscription LinuxSystemEvents::observe(platform::SystemEvent event, s
 void LinuxSystemEvents::subscribe(GDBusConnection* bus, const char* sender, const char* interface,
                                   const char* member, const char* path, const char* arg0,
                                   void (LinuxSystemEvents::*handler)(const gchar*, const gchar*, GVariant*)) {
-  auto* ref = new Ref{this, alive_, handler, Inhibitor::sleep, {}};
+  auto ref = std::make_unique<Ref>(Ref{this, alive_, handler, Inhibitor::sleep, {}});
   const guint id = g_dbus_connection_signal_subscribe(
       bus, sender, interface, member, path, arg0, G_DBUS_SIGNAL_FLAGS_NONE,
-      [](GDBusConnection*, const gchar*, const gchar*, const gchar* iface, const gchar* name, GVariant* parameters,
-         gpointer data) {
+      guard<[](GDBusConnection*, const gchar*, const gchar*, const gchar* iface, const gchar* name,
+               GVariant* parameters, gpointer data) {
         auto* r = static_cast<Ref*>(data);
-        if (auto* self = r->get()) guarded("a bus signal", [&] { (self->*(r->signal))(iface, name, parameters); });
-      },
-      ref, Ref::release);
+        if (auto* self = r->get()) (self->*(r->signal))(iface, name, parameters);
+      }>,
+      handOver(std::move(ref)), guard<dropHandedOver<Ref>>);
   subscriptions_.push_back({bus, id});
 }
 
@@ -161,12 +157,12 @@ void LinuxSystemEvents::findSession() {
 void LinuxSystemEvents::askScreenSavers() {
   for (const ScreenSaver& saver : kScreenSavers) {
     // No auto start: asking must not launch a screen saver that is not running.
-    auto* ref = new Ref{this, alive_, nullptr, Inhibitor::sleep, saver.name};
+    auto ref = std::make_unique<Ref>(Ref{this, alive_, nullptr, Inhibitor::sleep, saver.name});
     g_dbus_connection_call(
         session_.get(), saver.name, saver.path, saver.name, "GetActive", nullptr, G_VARIANT_TYPE("(b)"),
         G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, cancellable_.get(),
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<Ref> r(static_cast<Ref*>(data));
+        guard<[](GObject* source, GAsyncResult* result, gpointer data) {
+          auto r = takeBack<Ref>(data);
           GErrorOut err;
           GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, err.out()));
           LinuxSystemEvents* self = r->get();
@@ -174,9 +170,9 @@ void LinuxSystemEvents::askScreenSavers() {
           gboolean active = FALSE;
           g_variant_get(reply.get(), "(b)", &active);
           // Only a saver already active: an inactive one says nothing a change has not said since.
-          if (active) guarded("a screen saver's answer", [&] { self->setLockSource(r->source, true); });
-        },
-        ref);
+          if (active) self->setLockSource(r->source, true);
+        }>,
+        handOver(std::move(ref)));
   }
 }
 
@@ -224,13 +220,13 @@ void LinuxSystemEvents::takeInhibitor(Inhibitor which) {
   bool& requested = sleep ? sleepRequested_ : shutdownRequested_;
   if (!system_ || requested || (sleep ? sleepFd_ : shutdownFd_) >= 0) return;
   requested = true;
-  auto* ref = new Ref{this, alive_, nullptr, which, {}};
+  auto ref = std::make_unique<Ref>(Ref{this, alive_, nullptr, which, {}});
   g_dbus_connection_call_with_unix_fd_list(
       system_.get(), kLogin, kLoginPath, kManager, "Inhibit",
       g_variant_new("(ssss)", sleep ? "sleep" : "shutdown", "Brindlow", "save pet state", "delay"),
       G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, cancellable_.get(),
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Ref> r(static_cast<Ref*>(data));
+      guard<[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto r = takeBack<Ref>(data);
         GUnixFDList* fds = nullptr;
         GErrorOut err;
         GVariantPtr reply(g_dbus_connection_call_with_unix_fd_list_finish(G_DBUS_CONNECTION(source), &fds, result,
@@ -252,8 +248,8 @@ void LinuxSystemEvents::takeInhibitor(Inhibitor which) {
         int& slot = isSleep ? self->sleepFd_ : self->shutdownFd_;
         if (slot >= 0 && fd >= 0) ::close(slot);
         if (fd >= 0) slot = fd;
-      },
-      ref);
+      }>,
+      handOver(std::move(ref)));
 }
 
 void LinuxSystemEvents::releaseInhibitor(Inhibitor which) {

@@ -51,11 +51,11 @@ WindowStack::WindowStack() {
                                                          GDK_PROPERTY_CHANGE_MASK));
   below_ = std::make_unique<LinuxBelowLayer>(dpy_);
   clientList_ = XInternAtom(dpy_, "_NET_CLIENT_LIST", False);
-  gdk_window_add_filter(nullptr, onXEvent, this);
+  gdk_window_add_filter(nullptr, guard<onXEvent>, this);
 }
 
 WindowStack::~WindowStack() {
-  if (dpy_ != nullptr) gdk_window_remove_filter(nullptr, onXEvent, this);
+  if (dpy_ != nullptr) gdk_window_remove_filter(nullptr, guard<onXEvent>, this);
 }
 
 void WindowStack::remove(LinuxToplevel* window) { std::erase(windows_, window); }
@@ -149,12 +149,12 @@ LinuxToplevel::LinuxToplevel(platform::MainLoop& loop, std::shared_ptr<WindowSta
   gtk_window_set_focus_on_map(win, FALSE);
   gtk_widget_set_app_paintable(window_, TRUE);
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) gtk_widget_set_visual(window_, rgba);
-  g_signal_connect(window_, "draw", G_CALLBACK(clearToTransparent), nullptr);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
-  g_signal_connect(window_, "map-event", G_CALLBACK(onMap), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
-  g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
+  connectSignal<clearToTransparent>(window_, "draw", nullptr);
+  connectSignal<onConfigure>(window_, "configure-event", this);
+  connectSignal<onMap>(window_, "map-event", this);
+  connectSignal<onDestroy>(window_, "destroy", this);
+  connectSignal<onRealize>(window_, "realize", this);
+  connectSignal<onWindowState>(window_, "window-state-event", this);
   stack_->add(this);
 }
 

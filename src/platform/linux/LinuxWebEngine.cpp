@@ -33,7 +33,7 @@ PressureSettingsPtr pressureSettings(guint limitMiB) {
 // The network process takes its settings from the data manager, which must be made after them.
 WebKitWebContext* boundedContext() {
   webkit_website_data_manager_set_memory_pressure_settings(pressureSettings(kNetworkProcessLimitMiB).get());
-  web::ObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
+  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
   const PressureSettingsPtr web = pressureSettings(kWebProcessLimitMiB);
   return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(),
                                          "memory-pressure-settings", web.get(), nullptr));

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/WebEngine.h"
+#include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxWebViewConfig.h"
 
 namespace brindlow::lnx {
@@ -22,7 +23,7 @@ class LinuxWebEngine final : public platform::WebEngine {
   std::unique_ptr<platform::WebView> createWebView(std::shared_ptr<platform::WebViewConfig> config) override;
 
  private:
-  web::ObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitWebContext> context_;
 };
 
 }  // namespace brindlow::lnx

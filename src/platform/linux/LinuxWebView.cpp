@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -26,25 +25,16 @@ struct ScriptCall {
 };
 
 void finishScript(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  const bool ok = value != nullptr;
-  if (value) g_object_unref(value);
-  if (error) g_error_free(error);
-  try {
-    if (call->done) call->done(ok);
-  } catch (const std::exception&) {
-    // Nothing may unwind into GLib.
-  }
+  const auto call = takeBack<ScriptCall>(data);
+  GErrorOut error;
+  const auto value = adopt(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+  if (call->done) call->done(value != nullptr);
 }
 
 gboolean runDone(gpointer data) {
-  std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
-  try {
-    if (call->done) call->done(false);
-  } catch (const std::exception&) {
-  }
+  const auto call = takeBack<ScriptCall>(data);
+  if (call->done) call->done(false);
   return G_SOURCE_REMOVE;
 }
 
@@ -57,42 +47,39 @@ GtkWidget* webViewWidget(platform::WebView& view) {
 
 LinuxWebView::LinuxWebView(std::shared_ptr<LinuxWebViewConfig> config)
     : config_(std::move(config)), cancellable_(g_cancellable_new()) {
-  web::ObjectPtr<WebKitWebsitePolicies> policies = config_->makeWebsitePolicies();
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", config_->context(), "user-content-manager",
-                                       config_->contentManager(), "settings", config_->settings(),
-                                       "website-policies", policies.get(), nullptr));
-  g_object_ref_sink(view_);
+  const GObjectPtr<WebKitWebsitePolicies> policies = config_->makeWebsitePolicies();
+  view_ = adoptFloating(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", config_->context(), "user-content-manager", config_->contentManager(),
+      "settings", config_->settings(), "website-policies", policies.get(), nullptr)));
   const GdkRGBA clear{0, 0, 0, 0};
-  webkit_web_view_set_background_color(view_, &clear);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
-  g_signal_connect(view_, "context-menu", G_CALLBACK(onContextMenu), this);
-  config_->attachView(view_);
+  webkit_web_view_set_background_color(view_.get(), &clear);
+  connectSignal<onDecidePolicy>(view_.get(), "decide-policy", this);
+  connectSignal<onLoadChanged>(view_.get(), "load-changed", this);
+  connectSignal<onWebProcessTerminated>(view_.get(), "web-process-terminated", this);
+  connectSignal<onContextMenu>(view_.get(), "context-menu", this);
+  config_->attachView(view_.get());
 }
 
 LinuxWebView::~LinuxWebView() {
   cancelLoadTimeout();
   g_cancellable_cancel(cancellable_.get());  // pending scripts end with done(false), later
-  g_signal_handlers_disconnect_by_data(view_, this);
-  gtk_widget_destroy(GTK_WIDGET(view_));  // leaves its holder
-  g_object_unref(view_);
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+  gtk_widget_destroy(widget());  // leaves its holder; our reference goes with view_
 }
 
 void LinuxWebView::loadUrl(std::string_view url, platform::Seconds timeout) {
   cancelLoadTimeout();
-  WebKitURIRequest* request = webkit_uri_request_new(std::string(url).c_str());
-  webkit_web_view_load_request(view_, request);
-  g_object_unref(request);
+  const auto request = adopt(webkit_uri_request_new(std::string(url).c_str()));
+  webkit_web_view_load_request(view_.get(), request.get());
   if (timeout > 0 && std::isfinite(timeout)) {
     const double ms = std::min(timeout * 1000.0, 4.0e9);
-    loadTimeout_ = g_timeout_add(static_cast<guint>(std::ceil(ms)), onLoadTimeout, this);
+    loadTimeout_ = g_timeout_add(static_cast<guint>(std::ceil(ms)), guard<onLoadTimeout>, this);
   }
 }
 
 void LinuxWebView::stopLoading() {
   cancelLoadTimeout();
-  webkit_web_view_stop_loading(view_);
+  webkit_web_view_stop_loading(view_.get());
 }
 
 void LinuxWebView::cancelLoadTimeout() {
@@ -103,7 +90,7 @@ void LinuxWebView::cancelLoadTimeout() {
 gboolean LinuxWebView::onLoadTimeout(gpointer data) {
   auto* self = static_cast<LinuxWebView*>(data);
   self->loadTimeout_ = 0;
-  webkit_web_view_stop_loading(self->view_);
+  webkit_web_view_stop_loading(self->view_.get());
   return G_SOURCE_REMOVE;
 }
 
@@ -123,16 +110,17 @@ void LinuxWebView::callAsyncFunction(std::string_view body, std::map<std::string
     g_variant_builder_add(&builder, "{sv}", (name + "_json").c_str(), g_variant_new_string(text.c_str()));
     prologue += "const " + name + " = JSON.parse(" + name + "_json);\n";
   }
-  GVariant* args = g_variant_builder_end(&builder);
+  GVariant* args = g_variant_builder_end(&builder);  // floating: the call below takes it
   if (!valid) {
-    g_variant_unref(g_variant_ref_sink(args));
-    g_idle_add(runDone, call.release());  // never inline
+    GVariantPtr unused(g_variant_ref_sink(args));
+    g_idle_add(guard<runDone>, handOver(std::move(call)));  // never inline
     return;
   }
   const std::string script = prologue + std::string(body);
   // No world: the page's own, where window.brindlow lives. The main frame runs it.
-  webkit_web_view_call_async_javascript_function(view_, script.c_str(), static_cast<gssize>(script.size()), args,
-                                                 nullptr, nullptr, cancellable_.get(), finishScript, call.release());
+  webkit_web_view_call_async_javascript_function(view_.get(), script.c_str(), static_cast<gssize>(script.size()),
+                                                 args, nullptr, nullptr, cancellable_.get(), guard<finishScript>,
+                                                 handOver(std::move(call)));
 }
 
 void LinuxWebView::setNavigationHandlers(std::optional<platform::NavigationHandlers> handlers) {
@@ -142,21 +130,22 @@ void LinuxWebView::setNavigationHandlers(std::optional<platform::NavigationHandl
 gboolean LinuxWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                       gpointer data) {
   auto* self = static_cast<LinuxWebView*>(data);
-  try {
-    switch (type) {
-      case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-        // No subframe gets a document of its own: a second wall behind the frame guard.
-        if (!webkit_response_policy_decision_is_main_frame_main_resource(
-                WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
-          webkit_policy_decision_ignore(decision);
-          return TRUE;
-        }
-        return FALSE;
-      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      // No subframe gets a document of its own: a second wall behind the frame guard.
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
-      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-        if (!self->handlers_ || !self->handlers_->decidePolicy) return FALSE;
+      }
+      return FALSE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      if (!self->handlers_ || !self->handlers_->decidePolicy) return FALSE;
+      // Whatever fails on the way refuses the navigation.
+      bool allowed = false;
+      guarded("a navigation decision", [&] {
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
@@ -164,16 +153,14 @@ gboolean LinuxWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* deci
         std::optional<std::string> url;
         if (uri) url = std::string(uri);
         auto decide = self->handlers_->decidePolicy;
-        if (decide(url))
-          webkit_policy_decision_use(decision);
-        else
-          webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
+        allowed = decide(url);
+      });
+      if (allowed)
+        webkit_policy_decision_use(decision);
+      else
+        webkit_policy_decision_ignore(decision);
+      return TRUE;
     }
-  } catch (const std::exception&) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
   }
   return FALSE;
 }
@@ -183,22 +170,16 @@ void LinuxWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
   if (event != WEBKIT_LOAD_COMMITTED) return;
   self->cancelLoadTimeout();
   if (!self->handlers_ || !self->handlers_->didCommit) return;
-  try {
-    auto commit = self->handlers_->didCommit;
-    commit();
-  } catch (const std::exception&) {
-  }
+  auto commit = self->handlers_->didCommit;
+  commit();
 }
 
 void LinuxWebView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   auto* self = static_cast<LinuxWebView*>(data);
   self->cancelLoadTimeout();
   if (!self->handlers_ || !self->handlers_->contentProcessDidTerminate) return;
-  try {
-    auto terminated = self->handlers_->contentProcessDidTerminate;
-    terminated();
-  } catch (const std::exception&) {
-  }
+  auto terminated = self->handlers_->contentProcessDidTerminate;
+  terminated();
 }
 
 gboolean LinuxWebView::onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {

@@ -29,7 +29,7 @@ class LinuxWebView final : public platform::WebView {
                          std::function<void(bool ok)> done) override;
   void setNavigationHandlers(std::optional<platform::NavigationHandlers> handlers) override;
 
-  GtkWidget* widget() const { return GTK_WIDGET(view_); }
+  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
 
  private:
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -42,8 +42,8 @@ class LinuxWebView final : public platform::WebView {
   void cancelLoadTimeout();
 
   std::shared_ptr<LinuxWebViewConfig> config_;
-  WebKitWebView* view_;
-  web::ObjectPtr<GCancellable> cancellable_;
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<GCancellable> cancellable_;
   std::optional<platform::NavigationHandlers> handlers_;
   guint loadTimeout_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "platform/linux/LinuxWebViewConfig.h"
 
-#include <exception>
 #include <utility>
 
 #include "platform/linux/LinuxSchemeTask.h"
@@ -17,17 +16,14 @@ std::string schemeKey(std::string_view scheme) { return "brindlow-scheme-" + std
 
 // The posted value as JSON text; empty for a value that has none (undefined, a function).
 std::string bodyText(JSCValue* value) {
-  char* text = value ? jsc_value_to_json(value, 0) : nullptr;
-  if (!text) return {};
-  std::string body(text);
-  g_free(text);
-  return body;
+  const GCharPtr text(value ? jsc_value_to_json(value, 0) : nullptr);
+  return text ? std::string(text.get()) : std::string();
 }
 
 }  // namespace
 
 LinuxWebViewConfig::LinuxWebViewConfig(WebKitWebContext* context)
-    : context_(WEBKIT_WEB_CONTEXT(g_object_ref(context))),
+    : context_(retain(context)),
       contentManager_(webkit_user_content_manager_new()),
       settings_(webkit_settings_new()),
       frameGuard_(context_.get(), [this] {
@@ -61,7 +57,7 @@ bool LinuxWebViewConfig::addMessageHandler(std::string name,
   channel->name = name;
   channel->message = std::move(handler);
   const std::string signal = "script-message-received::" + name;
-  channel->signal = g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onMessage), channel.get());
+  channel->signal = connectSignal<onMessage>(contentManager_.get(), signal.c_str(), channel.get());
   channels_.emplace(std::move(name), std::move(channel));
   return true;
 }
@@ -80,8 +76,7 @@ bool LinuxWebViewConfig::addReplyHandler(
   channel->withReply = true;
   channel->reply = std::move(handler);
   const std::string signal = "script-message-with-reply-received::" + name;
-  channel->signal =
-      g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onMessageWithReply), channel.get());
+  channel->signal = connectSignal<onMessageWithReply>(contentManager_.get(), signal.c_str(), channel.get());
   channels_.emplace(std::move(name), std::move(channel));
   return true;
 }
@@ -107,7 +102,7 @@ void LinuxWebViewConfig::setSchemeHandler(std::string scheme, std::shared_ptr<pl
   // A scheme is registered once per context; each request finds its own config's handler.
   const std::string key = schemeKey(scheme);
   if (!g_object_get_data(G_OBJECT(context_.get()), key.c_str())) {
-    webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), onSchemeRequest, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), guard<onSchemeRequest>, nullptr, nullptr);
     g_object_set_data(G_OBJECT(context_.get()), key.c_str(), GINT_TO_POINTER(1));
   }
   schemeHandlers_[std::move(scheme)] = std::move(handler);
@@ -126,9 +121,9 @@ void LinuxWebViewConfig::setJavaScriptCanOpenWindowsAutomatically(bool can) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings_.get(), can);
 }
 
-web::ObjectPtr<WebKitWebsitePolicies> LinuxWebViewConfig::makeWebsitePolicies() const {
+GObjectPtr<WebKitWebsitePolicies> LinuxWebViewConfig::makeWebsitePolicies() const {
   const WebKitAutoplayPolicy autoplay = mediaNeedsUserAction_ ? WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND : WEBKIT_AUTOPLAY_ALLOW;
-  return web::ObjectPtr<WebKitWebsitePolicies>(webkit_website_policies_new_with_policies("autoplay", autoplay, nullptr));
+  return adopt(webkit_website_policies_new_with_policies("autoplay", autoplay, nullptr));
 }
 
 void LinuxWebViewConfig::attachView(WebKitWebView* view) {
@@ -150,11 +145,10 @@ platform::ScriptMessage LinuxWebViewConfig::message(JSCValue* value) const {
   if (view_ && frameGuard_.closesSubframes()) {
     message.frame.isMainFrame = true;
     const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view_));
-    if (GUri* url = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr) {
-      message.frame.scheme = g_uri_get_scheme(url);
-      const char* host = g_uri_get_host(url);
+    if (const GlibPtr<GUri, g_uri_unref> url{uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr}) {
+      message.frame.scheme = g_uri_get_scheme(url.get());
+      const char* host = g_uri_get_host(url.get());
       message.frame.host = host ? host : "";
-      g_uri_unref(url);
     }
   }
   return message;
@@ -162,53 +156,45 @@ platform::ScriptMessage LinuxWebViewConfig::message(JSCValue* value) const {
 
 void LinuxWebViewConfig::holdContext(JSCValue* value) {
   JSCContext* context = value ? jsc_value_get_context(value) : nullptr;
-  if (context != nullptr && context != messageContext_.get()) messageContext_.reset(JSC_CONTEXT(g_object_ref(context)));
+  if (context != nullptr && context != messageContext_.get()) messageContext_ = retain(context);
 }
 
 void LinuxWebViewConfig::onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* channel = static_cast<Channel*>(data);
-  try {
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    channel->owner->holdContext(value);
-    const platform::ScriptMessage message = channel->owner->message(value);
-    // Copied: the handler may remove its own channel.
-    auto handler = channel->message;
-    if (handler) handler(message);
-  } catch (const std::exception&) {
-    // Nothing may unwind into WebKit; the message is lost.
-  }
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  channel->owner->holdContext(value);
+  const platform::ScriptMessage message = channel->owner->message(value);
+  // Copied: the handler may remove its own channel.
+  auto handler = channel->message;
+  if (handler) handler(message);
 }
 
 gboolean LinuxWebViewConfig::onMessageWithReply(WebKitUserContentManager*, JSCValue* value,
                                                 WebKitScriptMessageReply* reply, gpointer data) {
   auto* channel = static_cast<Channel*>(data);
-  try {
+  // On a failure the reply is released unanswered: the page's promise resolves with undefined.
+  guarded("a page call", [&] {
     channel->owner->holdContext(value);
     auto answer = std::make_shared<LinuxScriptReply>(reply, value);
     const platform::ScriptMessage message = channel->owner->message(value);
     auto handler = channel->reply;
     if (handler) handler(message, std::move(answer));
-  } catch (const std::exception&) {
-    // Released unanswered: the page's promise resolves with undefined.
-  }
+  });
   return TRUE;
 }
 
+// A failure on the way fails the request: the task does so as it unwinds.
 void LinuxWebViewConfig::onSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
-  try {
-    LinuxSchemeTask task(request);
-    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    auto* config = view ? static_cast<LinuxWebViewConfig*>(g_object_get_data(
-                              G_OBJECT(webkit_web_view_get_user_content_manager(view)), kConfigKey))
-                        : nullptr;
-    auto handler = config ? config->schemeHandler(webkit_uri_scheme_request_get_scheme(request)) : nullptr;
-    if (!handler) return;  // the task fails the request as it goes
-    handler->start(task);
-    // The task lives only through this call; an answer later is impossible, so it is failed now.
-    if (!task.responded()) handler->stop(task);
-  } catch (const std::exception&) {
-    // The task has failed the request on unwinding.
-  }
+  LinuxSchemeTask task(request);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto* config = view ? static_cast<LinuxWebViewConfig*>(g_object_get_data(
+                            G_OBJECT(webkit_web_view_get_user_content_manager(view)), kConfigKey))
+                      : nullptr;
+  auto handler = config ? config->schemeHandler(webkit_uri_scheme_request_get_scheme(request)) : nullptr;
+  if (!handler) return;  // the task fails the request as it goes
+  handler->start(task);
+  // The task lives only through this call; an answer later is impossible, so it is failed now.
+  if (!task.responded()) handler->stop(task);
 }
 
 }  // namespace brindlow::lnx

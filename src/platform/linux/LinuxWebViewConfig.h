@@ -8,20 +8,10 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/WebViewConfig.h"
+#include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxFrameGuard.h"
 
 namespace brindlow::lnx {
-
-namespace web {
-struct Unref {
-  void operator()(gpointer object) const {
-    if (object) g_object_unref(object);
-  }
-};
-// Owns one reference to a GObject.
-template <class T>
-using ObjectPtr = std::unique_ptr<T, Unref>;
-}  // namespace web
 
 // The user content manager with the channels, the settings and the private schemes a web view is
 // built with. Frame facts: the UI-process signals say nothing about the sending frame. In the page's
@@ -54,7 +44,7 @@ class LinuxWebViewConfig final : public platform::WebViewConfig {
   WebKitUserContentManager* contentManager() const { return contentManager_.get(); }
   WebKitSettings* settings() const { return settings_.get(); }
   // Autoplay follows the media setting; a web view takes its policies when it is built.
-  web::ObjectPtr<WebKitWebsitePolicies> makeWebsitePolicies() const;
+  GObjectPtr<WebKitWebsitePolicies> makeWebsitePolicies() const;
   // The view whose main frame the channels hear.
   void attachView(WebKitWebView* view);
   std::shared_ptr<platform::SchemeHandler> schemeHandler(std::string_view scheme) const;
@@ -76,9 +66,9 @@ class LinuxWebViewConfig final : public platform::WebViewConfig {
   void holdContext(JSCValue* value);
   void remove(std::string_view name, bool withReply);
 
-  web::ObjectPtr<WebKitWebContext> context_;
-  web::ObjectPtr<WebKitUserContentManager> contentManager_;
-  web::ObjectPtr<WebKitSettings> settings_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> contentManager_;
+  GObjectPtr<WebKitSettings> settings_;
   bool mediaNeedsUserAction_ = true;
   gpointer view_ = nullptr;  // weak: cleared by GObject when the view goes
   std::map<std::string, std::unique_ptr<Channel>, std::less<>> channels_;
@@ -86,7 +76,7 @@ class LinuxWebViewConfig final : public platform::WebViewConfig {
   LinuxFrameGuard frameGuard_;
   // WebKit gives every message a new wrapper of its one script context once nothing holds the last
   // wrapper; holding it spares a walking pet that work on each step.
-  web::ObjectPtr<JSCContext> messageContext_;
+  GObjectPtr<JSCContext> messageContext_;
 };
 
 }  // namespace brindlow::lnx

@@ -42,7 +42,7 @@ LinuxWorkspace::LinuxWorkspace(platform::MainLoop& loop)
     : loop_(loop), executable_(executableAt("/proc/self/exe")) {}
 
 LinuxWorkspace::~LinuxWorkspace() {
-  if (root_ != nullptr) gdk_window_remove_filter(root_, onRootEvent, this);
+  if (root_ != nullptr) gdk_window_remove_filter(root_, guard<onRootEvent>, this);
 }
 
 bool LinuxWorkspace::openUrl(std::string_view url) {
@@ -170,7 +170,7 @@ void LinuxWorkspace::watchRootWindow() {
   currentDesktopAtom_ = XInternAtom(x, "_NET_CURRENT_DESKTOP", False);
   clientListAtom_ = XInternAtom(x, "_NET_CLIENT_LIST", False);
   gdk_window_set_events(root_, static_cast<GdkEventMask>(gdk_window_get_events(root_) | GDK_PROPERTY_CHANGE_MASK));
-  gdk_window_add_filter(root_, onRootEvent, this);
+  gdk_window_add_filter(root_, guard<onRootEvent>, this);
   readClientList(false);
 }
 

@@ -6,11 +6,18 @@
 // trusts the main frame only while the guard is in place.
 #include <webkit2/webkit-web-extension.h>
 
+#include <memory>
+
+#include "platform/linux/GlibUtil.h"
+#include "platform/linux/LinuxLogSink.h"
 #include "platform/linux/webext/FrameGuardProtocol.h"
 
 namespace {
 
 namespace frameguard = brindlow::lnx::frameguard;
+using brindlow::lnx::adopt;
+using brindlow::lnx::connectSignal;
+using brindlow::lnx::guarded;
 
 // Run in the frame's own global with the two name lists. window.webkit itself cannot be replaced (a
 // fixed, read-only property), but the namespace it holds is the frame's own: its messageHandlers
@@ -49,29 +56,29 @@ void report(WebKitWebPage* page, bool closed) {
 }
 
 bool closeChannels(const Guard& guard, WebKitFrame* frame, WebKitScriptWorld* world) {
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  const auto context = adopt(webkit_frame_get_js_context_for_script_world(frame, world));
   if (!context) return false;
   bool closed = false;
-  JSCValue* close = jsc_context_evaluate(context, kCloseScript, -1);
-  if (close && jsc_value_is_function(close)) {
-    JSCValue* posts = jsc_value_new_array_from_strv(context, guard.posts);
-    JSCValue* calls = jsc_value_new_array_from_strv(context, guard.calls);
-    JSCValue* result = jsc_value_function_call(close, JSC_TYPE_VALUE, posts, JSC_TYPE_VALUE, calls, G_TYPE_NONE);
-    closed = result && jsc_value_is_boolean(result) && jsc_value_to_boolean(result) &&
-             !jsc_context_get_exception(context);
-    if (result) g_object_unref(result);
-    g_object_unref(calls);
-    g_object_unref(posts);
+  const auto close = adopt(jsc_context_evaluate(context.get(), kCloseScript, -1));
+  if (close && jsc_value_is_function(close.get())) {
+    const auto posts = adopt(jsc_value_new_array_from_strv(context.get(), guard.posts));
+    const auto calls = adopt(jsc_value_new_array_from_strv(context.get(), guard.calls));
+    const auto result = adopt(jsc_value_function_call(close.get(), JSC_TYPE_VALUE, posts.get(), JSC_TYPE_VALUE,
+                                                      calls.get(), G_TYPE_NONE));
+    closed = result && jsc_value_is_boolean(result.get()) && jsc_value_to_boolean(result.get()) &&
+             !jsc_context_get_exception(context.get());
   }
-  if (close) g_object_unref(close);
-  jsc_context_clear_exception(context);
-  g_object_unref(context);
+  jsc_context_clear_exception(context.get());
   return closed;
 }
 
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
   if (webkit_frame_is_main_frame(frame)) return;
-  if (!closeChannels(*static_cast<const Guard*>(data), frame, world)) {
+  // A failure on the way counts as a frame left open.
+  bool closed = false;
+  guarded("closing a frame's channels",
+          [&] { closed = closeChannels(*static_cast<const Guard*>(data), frame, world); });
+  if (!closed) {
     g_warning("brindlow frame guard: the channels of a frame at %s stay open", webkit_frame_get_uri(frame));
     report(page, false);
   }
@@ -80,17 +87,19 @@ void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
 void onPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) { report(page, true); }
 
 GStrv namesAt(GVariant* tuple, gsize index) {
-  GVariant* names = g_variant_get_child_value(tuple, index);
-  GStrv copy = g_variant_dup_strv(names, nullptr);
-  g_variant_unref(names);
-  return copy;
+  const brindlow::lnx::GVariantPtr names(g_variant_get_child_value(tuple, index));
+  return g_variant_dup_strv(names.get(), nullptr);
 }
 
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                                const GVariant* data) {
-  auto* guard = new Guard;  // kept for the life of the process
+  // The web process has no log of the program's own: failures go to the same system log.
+  static brindlow::lnx::LinuxLogSink log;
+  brindlow::setLogSink(&log);
+  static Guard guardState;  // kept for the life of the process
+  Guard* guard = &guardState;
   auto* channels = const_cast<GVariant*>(data);
   if (channels && g_variant_is_of_type(channels, G_VARIANT_TYPE(frameguard::kChannelsType))) {
     guard->posts = namesAt(channels, 0);
@@ -100,7 +109,6 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     guard->posts = g_new0(gchar*, 1);
     guard->calls = g_new0(gchar*, 1);
   }
-  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(onWindowObjectCleared),
-                   guard);
-  g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
+  connectSignal<onWindowObjectCleared>(webkit_script_world_get_default(), "window-object-cleared", guard);
+  connectSignal<onPageCreated>(extension, "page-created", nullptr);
 }

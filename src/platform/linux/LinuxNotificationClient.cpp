@@ -1,0 +1,97 @@
+#include "platform/linux/LinuxNotificationClient.h"
+
+#include <utility>
+
+namespace brindlow::lnx {
+namespace {
+
+constexpr const char* kName = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+
+void closeNotification(GDBusConnection* bus, guint32 id) {
+  g_dbus_connection_call(bus, kName, kPath, kName, "CloseNotification", g_variant_new("(u)", id), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+// `generation` tells which answer is still wanted.
+struct LinuxNotificationClient::State {
+  GObjectPtr<GDBusConnection> bus;
+  bool markup = false;
+  guint32 id = 0;
+  unsigned generation = 0;
+  bool shown = false;
+};
+
+struct LinuxNotificationClient::Call {
+  std::weak_ptr<State> state;
+  unsigned generation = 0;
+  GObjectPtr<GDBusConnection> bus;  // to close a notification that arrives too late
+};
+
+LinuxNotificationClient::LinuxNotificationClient() : state_(std::make_shared<State>()) {
+  state_->bus = busOrNull(G_BUS_TYPE_SESSION);
+  if (!state_->bus) return;
+  g_dbus_connection_call(state_->bus.get(), kName, kPath, kName, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, guard<onCapabilities>,
+                         handOver(std::make_unique<Call>(Call{state_, 0, nullptr})));
+}
+
+LinuxNotificationClient::~LinuxNotificationClient() { close(); }
+
+bool LinuxNotificationClient::available() const { return state_->bus != nullptr; }
+
+void LinuxNotificationClient::onCapabilities(GObject* source, GAsyncResult* result, gpointer data) {
+  const auto call = takeBack<Call>(data);
+  const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+  const auto state = call->state.lock();
+  if (!reply || !state) return;
+  GVariantIter* caps = nullptr;
+  const char* cap = nullptr;
+  g_variant_get(reply.get(), "(as)", &caps);
+  const GlibPtr<GVariantIter, g_variant_iter_free> owned(caps);
+  while (g_variant_iter_loop(caps, "&s", &cap))
+    if (g_strcmp0(cap, "body-markup") == 0) state->markup = true;
+}
+
+void LinuxNotificationClient::show(const std::string& appName, const std::string& icon, std::string_view text,
+                                   int milliseconds) {
+  if (!state_->bus) return;
+  const unsigned generation = ++state_->generation;
+  state_->shown = true;
+  const std::string plain(text);
+  const GCharPtr body(state_->markup ? g_markup_escape_text(plain.c_str(), -1) : g_strdup(plain.c_str()));
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&hints, "{sv}", "transient", g_variant_new_boolean(TRUE));
+  g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(0));
+  GVariant* params = g_variant_new("(susss@asa{sv}i)", appName.c_str(), state_->id, icon.c_str(), appName.c_str(),
+                                   body.get(), g_variant_new_strv(nullptr, 0), &hints, milliseconds);
+  g_dbus_connection_call(state_->bus.get(), kName, kPath, kName, "Notify", params, G_VARIANT_TYPE("(u)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, guard<onShown>,
+                         handOver(std::make_unique<Call>(Call{state_, generation, retain(state_->bus.get())})));
+}
+
+void LinuxNotificationClient::onShown(GObject* source, GAsyncResult* result, gpointer data) {
+  const auto call = takeBack<Call>(data);
+  const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
+  if (!reply) return;
+  guint32 id = 0;
+  g_variant_get(reply.get(), "(u)", &id);
+  const auto state = call->state.lock();
+  if (state && state->shown && state->generation == call->generation)
+    state->id = id;
+  else if (!state || id != state->id)
+    closeNotification(call->bus.get(), id);  // closed or replaced while it was on its way
+}
+
+void LinuxNotificationClient::close() {
+  if (!state_->shown) return;
+  state_->shown = false;
+  ++state_->generation;
+  if (state_->bus && state_->id) closeNotification(state_->bus.get(), state_->id);
+  state_->id = 0;
+}
+
+}  // namespace brindlow::lnx
