@@ -18,38 +18,33 @@ noTaskbarEntry() { ! taskbarEntry; }
 # startApp NAME: launches and waits for the page; the fallback check runs 4 s after the start.
 startApp() {
   launch "$1"
-  if ! waitReady; then
-    fail "$1: the page reaches its ready phase" "$(tail -3 "$WORK/$1.err")"
-    finish
-  fi
+  awaitReady "$1: the page reaches its ready phase" || finish
 }
 stopApp() {
-  kill -TERM "$APP"
-  waitExit 20
+  terminate
   rm -f "$SAVE"
 }
+defaults() { cat "$DEFAULTS"; }
+# That the fallback stays off shows only over a stretch of time: the check runs 4 s after the start.
+fallbackDecided() { sleep 5; }
 
 # ---- A StatusNotifierWatcher stand-in on the session bus
 /usr/bin/python3 "$ROOT/tests/e2e/bundles/tray/watcher.py" "$WORK/items" > "$WORK/watcher.log" 2>&1 &
 WATCHER=$!
 PIDS+=($WATCHER)
-waitFor 10 test -f "$WORK/items.owned" || fail "the watcher stand-in owns its name" "$(tail -3 "$WORK/watcher.log")"
+await "the watcher stand-in owns its name" 10 test -f "$WORK/items.owned" -- tail -3 "$WORK/watcher.log"
 startApp watched
-if waitFor 10 test -s "$WORK/items"; then
+if expect "the item registers with the watcher" 10 test -s "$WORK/items" -- tail -3 "$WORK/watcher.log"; then
   read -r NAME OBJ < "$WORK/items"
-  pass "the item registers with the watcher ($NAME $OBJ)"
+  echo "# tray: the item is $NAME $OBJ"
   MENU=$(gdbus call --session --dest "$NAME" --object-path "$OBJ" \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu | sed -n "s/.*objectpath '\([^']*\)'.*/\1/p")
-  menuHolds() {
-    gdbus call --session --dest "$NAME" --object-path "$MENU" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' \
-      > "$WORK/layout" 2>&1 && grep -q "Tray Tester · Lv 4" "$WORK/layout" && grep -q "Today: 42 keys · 7 cells" "$WORK/layout"
-  }
-  check "its exported menu ($MENU) holds the page's status lines" waitFor 10 menuHolds
-else
-  fail "the item registers with the watcher" "$(tail -3 "$WORK/watcher.log")"
+  layout() { gdbus call --session --dest "$NAME" --object-path "$MENU" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]'; }
+  menuHolds() { layout > "$WORK/layout" && grep -q "Tray Tester · Lv 4" "$WORK/layout" && grep -q "Today: 42 keys · 7 cells" "$WORK/layout"; }
+  expect "its exported menu ($MENU) holds the page's status lines" 10 menuHolds -- cat "$WORK/layout"
 fi
-sleep 5
-check "registered with a host, no taskbar entry (prefs.dockIcon stays false)" noDockIcon
+fallbackDecided
+check "registered with a host, no taskbar entry (prefs.dockIcon stays false)" noDockIcon -- defaults
 check "and no taskbar entry window" noTaskbarEntry
 stopApp
 kill "$WATCHER"
@@ -60,17 +55,13 @@ trayer --edge top --align right --widthtype request --height 24 --SetDockType tr
   > "$WORK/trayer.log" 2>&1 &
 TRAYER=$!
 PIDS+=($TRAYER)
-waitFor 10 sh -c 'xdotool search --class trayer > /dev/null 2>&1' || fail "trayer starts" "$(tail -3 "$WORK/trayer.log")"
+await "trayer starts" 10 xdotool search --class trayer -- tail -3 "$WORK/trayer.log"
 startApp embedded
-embeddedInTray() {
-  for w in $(xdotool search --class trayer 2> /dev/null); do
-    xwininfo -id "$w" -tree 2> /dev/null | grep -qi brindlow && return 0
-  done
-  return 1
-}
-check "the tray embeds the icon" waitFor 10 embeddedInTray
-sleep 5
-check "embedded in a tray, no taskbar entry (prefs.dockIcon stays false)" noDockIcon
+trayTree() { for w in $(xdotool search --class trayer); do xwininfo -id "$w" -tree; done; }
+embeddedInTray() { trayTree | grep -qi brindlow; }
+expect "the tray embeds the icon" 10 embeddedInTray -- trayTree
+fallbackDecided
+check "embedded in a tray, no taskbar entry (prefs.dockIcon stays false)" noDockIcon -- defaults
 check "no taskbar entry window is mapped" noTaskbarEntry
 stopApp
 kill "$TRAYER"
@@ -78,6 +69,6 @@ wait "$TRAYER" 2> /dev/null
 
 # ---- Neither: the item cannot be seen, so the taskbar entry switches on once
 startApp bare
-check "with neither a host nor a tray the taskbar entry switches on after 4 s" waitFor 8 dockIconOn
-check "and its taskbar entry window appears" waitFor 5 taskbarEntry
+expect "with neither a host nor a tray the taskbar entry switches on after 4 s" 8 dockIconOn -- defaults
+expect "and its taskbar entry window appears" 5 taskbarEntry -- ourTopLevels
 stopApp
