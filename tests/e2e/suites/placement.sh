@@ -38,10 +38,10 @@ goOn
 
 # ---- The walk along the bottom
 waitPhase paused
-shoot paused
 check "walking, the window is the wide one at (-100, 584, 1480, 232)" petAt 1480 232 "-100,584,1480x232" -- petFrames
-drawnAtFrame() { orange 701 617 && orange 899 799 && ! orange 698 700 && ! orange 902 700; }
-check "the pet is drawn at its frame (700, 616) inside the wide window" drawnAtFrame \
+# The page keeps the pet at its frame while paused; a shot may catch the window half painted.
+drawnAtFrame() { shoot paused && orange 701 617 && orange 899 799 && ! orange 698 700 && ! orange 902 700; }
+expect "the pet is drawn at its frame (700, 616) inside the wide window" 3 drawnAtFrame \
   -- pixels 701,617 899,799 698,700 902,700
 goOn
 waitPhase walking
