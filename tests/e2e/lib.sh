@@ -140,6 +140,8 @@ wmReady() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window 
 #   xfwm4     xfwm4 with its own compositor
 #   mutter    mutter --x11, GNOME's compositing window manager
 #   marco     marco with its compositor
+#   i3        i3 with xcompmgr, tiling, with no bar and so no tray
+#   weston    a headless weston (Wayland) with XWayland, which is the display then
 #   none      neither
 # and defaults to E2E_WM (run.sh sets it for each run of a suite), else openbox.
 startDesktop() {
@@ -156,6 +158,28 @@ startDesktop() {
     xfwm4) wm=(xfwm4 --replace --compositor=on --vblank=off --sm-client-disable) ;;
     mutter) wm=(mutter --x11 --replace --sm-disable) ;;
     marco) wm=(marco --replace --composite --sm-disable) ;;
+    i3)
+      # A config of its own: without one i3 starts a bar with a tray, or asks for a config.
+      printf '# i3 config file (v4)\nfont pango:monospace 8\n' > "$WORK/i3.config"
+      xcompmgr > "$WORK/xcompmgr.log" 2>&1 &
+      PIDS+=($!)
+      wm=(i3 -c "$WORK/i3.config")
+      ;;
+    weston)
+      # The Xvfb above stays unused: the program's X server is weston's XWayland. --debug lets
+      # weston-screenshooter read the screen; no idle time, so the screen never blanks.
+      export XDG_RUNTIME_DIR=$WORK/runtime WAYLAND_DISPLAY=wayland-e2e
+      mkdir -m 0700 "$XDG_RUNTIME_DIR"
+      weston --backend=headless-backend.so --use-pixman --xwayland --socket="$WAYLAND_DISPLAY" --width=1280 \
+        --height=800 --idle-time=0 --debug > "$WORK/wm.log" 2>&1 &
+      PIDS+=($!)
+      await "weston starts with XWayland" 30 grep -q "xserver listening on display :" "$WORK/wm.log" \
+        -- tail -3 "$WORK/wm.log" || finish
+      DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WORK/wm.log" | head -1)
+      export DISPLAY
+      dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR 2> /dev/null
+      return 0
+      ;;
     none) return 0 ;;
     *)
       fail "startDesktop knows the window manager $WM"
@@ -248,6 +272,9 @@ petFrames() {
   done
   echo
 }
+# pixel NAME X Y: the colour at X,Y of $WORK/NAME.png; pixels NAME X,Y...: those at several places.
+pixel() { convert "$WORK/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+pixels() { local p; for p in "${@:2}"; do printf '%s %s  ' "$p" "$(pixel "$1" "${p%,*}" "${p#*,}")"; done; echo; }
 # ourTopLevels: the program's windows in the X server's tree (what is there when petWindow finds none).
 ourTopLevels() { xwininfo -root -tree | grep -i brindlow | head -5; }
 # pointerWindow: the top level that takes pointer events at the pointer's place (input shapes count).

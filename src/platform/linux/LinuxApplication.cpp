@@ -11,6 +11,7 @@
 #include <gdk/gdkx.h>
 
 #include "platform/linux/LinuxXProperty.h"
+#include "util/Log.h"
 
 namespace brindlow::lnx {
 
@@ -21,6 +22,9 @@ constexpr const char* kApplicationInterface = R"(<node>
     <method name="Activate"><arg type="a{sv}" name="platform_data" direction="in"/></method>
   </interface>
 </node>)";
+
+// How long a window manager may take to minimise the entry after managing it.
+constexpr platform::Seconds kEntrySettle = 1.0;
 
 }  // namespace
 
@@ -94,7 +98,7 @@ void LinuxApplication::setActivationPolicy(platform::ActivationPolicy policy) {
 }
 
 void LinuxApplication::showTaskbarEntry() {
-  if (taskbarEntry_ != nullptr) return;
+  if (taskbarEntry_ != nullptr || entryRefused_) return;
   // Without a window manager that can hide windows there is no taskbar, and the entry would be a stray
   // window on the screen.
   GdkDisplay* display = gdk_display_get_default();
@@ -114,11 +118,13 @@ void LinuxApplication::showTaskbarEntry() {
   g_signal_connect(taskbarEntry_, "property-notify-event", G_CALLBACK(onEntryProperty), this);
   g_signal_connect(taskbarEntry_, "delete-event", G_CALLBACK(onDelete), this);
   entryHidden_ = false;
+  entryIconic_ = false;
   gtk_window_iconify(window);  // before mapping: it maps straight into the taskbar
   gtk_widget_show(taskbarEntry_);
 }
 
 void LinuxApplication::removeTaskbarEntry() {
+  entryCheck_.cancel();
   if (taskbarEntry_ == nullptr) return;
   GtkWidget* entry = std::exchange(taskbarEntry_, nullptr);
   g_signal_handlers_disconnect_by_data(entry, this);
@@ -129,10 +135,14 @@ void LinuxApplication::removeTaskbarEntry() {
 // guide: it also ends at a MapNotify, and a compositing manager (mutter) maps minimized windows.
 gboolean LinuxApplication::onEntryProperty(GtkWidget* widget, GdkEventProperty* event, gpointer data) {
   auto* self = static_cast<LinuxApplication*>(data);
-  if (event->atom != gdk_atom_intern_static_string("_NET_WM_STATE")) return FALSE;
   GdkWindow* window = gtk_widget_get_window(widget);
   if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return FALSE;
   GdkDisplay* display = gdk_window_get_display(window);
+  if (event->atom == gdk_atom_intern_static_string("WM_STATE")) {
+    self->entryStateChanged(window);
+    return FALSE;
+  }
+  if (event->atom != gdk_atom_intern_static_string("_NET_WM_STATE")) return FALSE;
   const Atom hiddenAtom = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_HIDDEN");
   bool hidden = false;
   for (unsigned long atom : readProperty32(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window),
@@ -145,13 +155,40 @@ gboolean LinuxApplication::onEntryProperty(GtkWidget* widget, GdkEventProperty* 
   return FALSE;
 }
 
+// The entry maps minimised. A window manager that keeps it in the normal state cannot keep it
+// minimised: tiling managers (i3) lay it over the screen, and muffin without a panel leaves a stray
+// frame. There the entry is taken away for this run; the pet's own menu stays. mutter and marco
+// write the normal state first and minimise a moment later, so the normal state must last.
+void LinuxApplication::entryStateChanged(GdkWindow* entry) {
+  constexpr unsigned long kNormalState = 1, kIconicState = 3;
+  GdkDisplay* display = gdk_window_get_display(entry);
+  const Atom wmState = gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE");
+  const auto state = readProperty32(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(entry), wmState, wmState);
+  if (state.empty()) return;
+  if (state.front() == kIconicState) {
+    entryIconic_ = true;
+    entryCheck_.cancel();
+  }
+  if (state.front() != kNormalState || entryIconic_ || entryCheck_.isPending()) return;
+  entryCheck_ = loop_.scheduleAfter(kEntrySettle, [this] { refuseEntry(); });
+}
+
+void LinuxApplication::refuseEntry() {
+  if (taskbarEntry_ == nullptr || entryIconic_) return;
+  entryRefused_ = true;
+  warnOnce("taskbar.entry", "taskbar: the window manager cannot keep the entry minimised, left out");
+  // Withdrawn, not destroyed: the pointer may be over it, and only a window that still exists hears
+  // the pointer leave, which the mouse monitors wait for.
+  gtk_widget_hide(taskbarEntry_);
+}
+
 gboolean LinuxApplication::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
   static_cast<LinuxApplication*>(data)->terminate();
   return TRUE;  // the entry stays until the application ends
 }
 
 void LinuxApplication::reopenFromTaskbar() {
-  if (taskbarEntry_ == nullptr || handshake_.terminated()) return;
+  if (taskbarEntry_ == nullptr || entryRefused_ || handshake_.terminated()) return;
   gtk_window_iconify(GTK_WINDOW(taskbarEntry_));
   reopen();
 }

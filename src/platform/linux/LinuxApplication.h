@@ -6,6 +6,7 @@
 
 #include "platform/Application.h"
 #include "platform/MainLoop.h"
+#include "platform/TaskHandle.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/TerminateHandshake.h"
 
@@ -17,7 +18,8 @@ namespace brindlow::lnx {
 // that the taskbar lists it; restoring it from the taskbar counts as a reopen (the delegate is asked, and
 // the window goes back to the taskbar), and closing it there quits. `accessory` removes that window; the
 // application's own windows always skip the taskbar. Without a window manager that hides windows
-// (_NET_WM_STATE_HIDDEN) there is no taskbar and `regular` shows nothing.
+// (_NET_WM_STATE_HIDDEN) there is no taskbar and `regular` shows nothing; nor where the window
+// manager puts the entry in the normal state instead of keeping it minimised (tiling managers).
 //
 // Launching the program again is the other reopen: the new instance calls Activate of
 // org.freedesktop.Application on the running one's application-id path of the session bus
@@ -51,6 +53,8 @@ class LinuxApplication : public platform::Application {
   bool hasVisibleWindows() const;
   static gboolean onEntryProperty(GtkWidget* widget, GdkEventProperty* event, gpointer self);
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  void entryStateChanged(GdkWindow* entry);
+  void refuseEntry();
 
   platform::MainLoop& loop_;
   platform::ApplicationDelegate* delegate_ = nullptr;
@@ -58,6 +62,9 @@ class LinuxApplication : public platform::Application {
   platform::TerminateHandshake handshake_;
   GtkWidget* taskbarEntry_ = nullptr;
   bool entryHidden_ = false;  // as the window manager last said (_NET_WM_STATE_HIDDEN)
+  bool entryIconic_ = false;  // the window manager has kept the entry minimised (WM_STATE)
+  bool entryRefused_ = false;  // it could not: no entry for the rest of the run
+  platform::TaskHandle entryCheck_;  // the entry's normal state, unless it is minimised by then
   std::vector<guint> signalSources_;
   GObjectPtr<GDBusConnection> bus_;
   guint busObject_ = 0;

@@ -21,6 +21,8 @@ constexpr auto kPointerEvents = GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK 
 
 int pixels(double v) { return static_cast<int>(std::lround(v)); }
 
+long floorDiv(long a, long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+
 }  // namespace
 
 LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowStack> stack)
@@ -176,7 +178,13 @@ void LinuxPetPanel::placeWebView() {
   const GRect content = contentBounds();
   // The holder frame is bottom-up inside the content; GTK places children top-down.
   const GRect r = fillsContent_ ? content : webViewFrame_;
-  holderBoxPlace(holder_, {pixels(r.x), pixels(content.h - r.y - r.h), std::max(1, pixels(r.w)), std::max(1, pixels(r.h))});
+  // The offset is in device pixels (half points at scale 2), GTK places children in whole logical
+  // pixels: the holder goes to the whole pixel below, and the window takes the rest.
+  const int s = std::max(1, gtk_widget_get_scale_factor(top_.widget()));
+  const long dx = std::lround(r.x * s), dy = std::lround((content.h - r.y - r.h) * s);
+  const long x = floorDiv(dx, s), y = floorDiv(dy, s);
+  top_.setDeviceNudge(static_cast<int>(dx - x * s), static_cast<int>(dy - y * s));
+  holderBoxPlace(holder_, {static_cast<int>(x), static_cast<int>(y), std::max(1, pixels(r.w)), std::max(1, pixels(r.h))});
 }
 
 void LinuxPetPanel::updateShape() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/linux/GlibUtil.h"
@@ -30,6 +31,12 @@ gboolean clearToTransparent(GtkWidget*, cairo_t* cr, gpointer) {
 constexpr int kMaxWindowSide = 32767;  // X11 window sides are 16-bit
 
 int pixels(double v) { return static_cast<int>(std::lround(v)); }
+
+// X11 window positions are 16-bit: a position beyond them wraps around, possibly onto the screen.
+// Clamped to them, a window far off screen stays wholly off screen.
+int toXPosition(double devicePixels) {
+  return static_cast<int>(std::lround(std::clamp(devicePixels, double{INT16_MIN}, double{INT16_MAX})));
+}
 
 }  // namespace
 
@@ -107,8 +114,14 @@ LinuxToplevel::~LinuxToplevel() { close(); }
 void LinuxToplevel::apply(bool resize, bool display) {
   if (window_ == nullptr) return;
   const GRect root = pageToRoot(frame_);
-  requested_ = {pixels(root.x), pixels(root.y), std::max(1, pixels(root.w)), std::max(1, pixels(root.h))};
+  // Placed to the device pixel: GTK moves a window in whole logical pixels, two device pixels apart at
+  // scale 2, so the pixel left over goes to the X server directly (moveToDevicePosition).
+  const int s = std::max(1, gtk_widget_get_scale_factor(window_));
+  device_ = {toXPosition(root.x * s + nudge_.x), toXPosition(root.y * s + nudge_.y)};
+  // GDK reports a configure's position as the device position divided by the scale, truncated.
+  requested_ = {device_.x / s, device_.y / s, std::max(1, pixels(root.w)), std::max(1, pixels(root.h))};
   gtk_window_move(GTK_WINDOW(window_), requested_.x, requested_.y);
+  moveToDevicePosition();
   if (resize) {
     if (onContentSize) onContentSize(requested_.w, requested_.h);
     gtk_window_resize(GTK_WINDOW(window_), requested_.w, requested_.h);
@@ -130,6 +143,21 @@ void LinuxToplevel::restoreIfDisplaced() {
   if (GdkWindow* w = gtk_widget_get_window(window_)) {
     gdk_window_move_resize(w, requested_.x, requested_.y, requested_.w, requested_.h);
   }
+  moveToDevicePosition();
+}
+
+void LinuxToplevel::moveToDevicePosition() const {
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
+  const int s = std::max(1, gtk_widget_get_scale_factor(window_));
+  if (device_.x == requested_.x * s && device_.y == requested_.y * s) return;  // where GDK put it
+  XMoveWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), device_.x, device_.y);
+}
+
+void LinuxToplevel::setDeviceNudge(int dx, int dy) {
+  if (nudge_.x == dx && nudge_.y == dy) return;
+  nudge_ = {dx, dy};
+  apply(false, false);
 }
 
 void LinuxToplevel::setFrame(GRect frame, bool display) {
@@ -194,6 +222,7 @@ void LinuxToplevel::syncVisibility() {
     // so it goes straight to the frame last set.
     if (GdkWindow* w = gtk_widget_get_window(window_); w != nullptr && requested_.w > 0) {
       gdk_window_move_resize(w, requested_.x, requested_.y, requested_.w, requested_.h);
+      moveToDevicePosition();
     }
   } else {
     gtk_widget_hide(window_);

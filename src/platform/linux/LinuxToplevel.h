@@ -82,6 +82,9 @@ class LinuxToplevel {
   void updateSuppression();
   // Puts the window back where we placed it when someone else moved or resized it.
   void restoreIfDisplaced();
+  // Device pixels added to the window's position: what is left of content placed finer than GTK's
+  // whole logical pixels.
+  void setDeviceNudge(int dx, int dy);
   // The X window, or 0 before it is realized.
   ::Window xid() const;
 
@@ -95,7 +98,11 @@ class LinuxToplevel {
     int x = 0, y = 0, w = 0, h = 0;
     bool operator==(const Geometry&) const = default;
   };
+  struct DevicePoint {
+    int x = 0, y = 0;
+  };
   void apply(bool resize, bool display);
+  void moveToDevicePosition() const;
   void syncVisibility();
   void checkDisplaced();
   void applyInputShape() const;
@@ -108,7 +115,9 @@ class LinuxToplevel {
   std::shared_ptr<WindowStack> stack_;
   GtkWidget* window_ = nullptr;
   GRect frame_;
-  Geometry requested_;
+  Geometry requested_;      // logical, as GDK reports a configure of device_
+  DevicePoint device_;      // the window's position in device pixels, within X11's 16 bits
+  DevicePoint nudge_;
   Geometry actual_;         // as the last configure notification from the X server says
   bool displaced_ = false;  // actual_ stayed away from requested_
   bool boundingShaped_ = false;

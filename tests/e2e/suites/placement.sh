@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Where the pet window lands on a managed desktop: a walk along the screen bottom in the wide window,
-# frames off screen, refused frames, someone else moving the window, panel mode with the keyboard and
-# back, and a focused full-screen window with "hide on full screen" on and off.
+# frames off screen (also beyond X11's 16-bit positions), refused frames, someone else moving the
+# window, panel mode with the keyboard and back, a focused full-screen window with "hide on full
+# screen" on and off, and at scale 2 the pet placed to the device pixel.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco"
 startDesktop
@@ -19,22 +20,31 @@ phase() { saved ".phase == \"$1\""; }
 waitPhase() { await "the page reaches phase $1" 30 phase "$1" -- savedValue .phase || finish; }
 goOn() { xdotool key x; }
 shoot() { import -window root "$WORK/$1.png" && cp "$WORK/$1.png" "$WORK/shot.png"; }
-# pixel X Y: the colour at X,Y of the last shot.
-pixel() { convert "$WORK/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
-orange() { case $(pixel "$1" "$2") in "srgb(230,99,27)" | "rgb(230,99,27)") return 0 ;; *) return 1 ;; esac; }
-# pixels X,Y...: the colours at those places of the last shot.
-pixels() { local p; for p in "$@"; do printf '%s %s  ' "$p" "$(pixel "${p%,*}" "${p#*,}")"; done; echo; }
+# orange X Y: the last shot has the pet's colour at X,Y.
+orange() { case $(pixel shot "$1" "$2") in "srgb(230,99,27)" | "rgb(230,99,27)") return 0 ;; *) return 1 ;; esac; }
+# petPixels PNG: some pixel of the picture has the pet's colour.
+petPixels() { convert "$1" -alpha off -format %c histogram:info: | grep -qi '#E6631B'; }
 roundTrips() { cat "$WORK/rt.$APP" 2> /dev/null || echo 0; }
 desktopIs() { [ "$(xdotool get_desktop)" = "$1" ]; }
+# pageReady Y WHAT: the page is ready with the pet standing at y = Y on the visible bottom, as WHAT
+# says, and goes on.
+pageReady() {
+  awaitReady "the page reaches its ready phase" || finish
+  check "$2" saved ".y == $1" -- savedValue .y
+  goOn
+}
+# quit [WHAT]: the program ends with status 0 on SIGTERM.
+quit() {
+  terminate
+  check "${1:-}the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState
+}
 
 # The pointer far from the walk, so no pointer-near report (which reads the pointer) mixes in.
 xdotool mousemove 5 5
 export LD_PRELOAD=$WORK/xroundtrips.so XROUNDTRIPS=$WORK/rt
 launch brindlow
 unset LD_PRELOAD XROUNDTRIPS
-awaitReady "the page reaches its ready phase" || finish
-check "the screen's visible bottom is the Xvfb screen's" saved '.y == 616' -- savedValue .y
-goOn
+pageReady 616 "the screen's visible bottom is the Xvfb screen's"
 
 # ---- The walk along the bottom
 waitPhase paused
@@ -42,7 +52,7 @@ check "walking, the window is the wide one at (-100, 584, 1480, 232)" petAt 1480
 # The page keeps the pet at its frame while paused; a shot may catch the window half painted.
 drawnAtFrame() { shoot paused && orange 701 617 && orange 899 799 && ! orange 698 700 && ! orange 902 700; }
 expect "the pet is drawn at its frame (700, 616) inside the wide window" 3 drawnAtFrame \
-  -- pixels 701,617 899,799 698,700 902,700
+  -- pixels shot 701,617 899,799 698,700 902,700
 goOn
 waitPhase walking
 steps0=$(jq .steps "$SAVE")
@@ -68,6 +78,22 @@ goOn
 waitPhase far
 expect "a frame at x = 1680 stays there" 3 petAt 200 200 "1680,300,200x200" -- petFrames
 goOn
+
+# ---- Beyond X11's 16-bit positions: the window stays wholly off screen, the page's frame exact
+for far in "farRight 66036 32767" "farLeft -65036 -32768"; do
+  read -r phase x xAtX <<< "$far"
+  waitPhase "${phase}Summoned"
+  shoot "$phase"
+  check "a frame at x = $x puts the window at the edge of X11's positions, x = $xAtX" \
+    petAt 200 200 "$xAtX,300,200x200" -- petFrames
+  check "a frame at x = $x leaves no pet pixel on screen" not petPixels "$WORK/shot.png"
+  check "the page is told the frame it sent, x = $x" \
+    saved ".farWindow.frame == {x: $x, y: 300, w: 200, h: 200}" -- savedValue .farWindow.frame
+  check "the off-screen pet is summoned back" saved '.menus[-1] == "summon"' -- savedValue .menus
+  check "a frame at x = $x is no move by someone else" not grep 'someone else' "$APP_ERR"
+  goOn
+done
+
 waitPhase partly
 expect "a frame partly off the bottom left stays there" 3 petAt 200 200 "-60,650,200x200" -- petFrames
 goOn
@@ -131,11 +157,30 @@ noPet() { not petWindow 200 200; }
 expect "with hide on full screen, the pet steps out of a focused full-screen window" 4 noPet -- petFrames
 goOn
 waitPhase fullscreenOff
-aboveFullscreen() { shoot fullscreen && orange 400 400 && orange 301 301 && [ "$(pixel 290 400)" != "$(pixel 400 400)" ]; }
-showAbove() { petFrames; pixels 400,400 301,301 290,400; }
+aboveFullscreen() { shoot fullscreen && orange 400 400 && orange 301 301 && [ "$(pixel shot 290 400)" != "$(pixel shot 400 400)" ]; }
+showAbove() { petFrames; pixels shot 400,400 301,301 290,400; }
 expect "with it off, the pet stays above the full-screen window" 3 aboveFullscreen -- showAbove
 kill "$fsPid" 2> /dev/null
 goOn
 waitPhase done
-terminate
-check "the program ends with status 0" test "$status" -eq 0 -- appState
+quit
+
+# ---- At scale 2 the pet is placed to the device pixel, narrow and inside the wide window
+rm -f "$SAVE"
+GDK_SCALE=2 launch hidpi
+pageReady 216 "at scale 2 the screen is 640 x 400 points"
+for x in 210.2 210.6 211.3; do
+  first=$(python3 -c "import math; print(math.floor(2 * $x + 0.5))")
+  for kind in narrow wide; do
+    waitPhase "$kind $x"
+    if [ $kind = narrow ]; then size=(400 400); else size=(1680 464); fi
+    await "at scale 2 the window is $kind" 5 petWindow "${size[@]}" -- petFrames
+    # A shot right after the resize may catch the window not yet painted: shot again until it is.
+    drawnFrom() { shoot "$kind-$x" && orange "$1" 600 && ! orange $(($1 - 1)) 600; }
+    expect "at scale 2 the $kind pet at x = $x is drawn from device pixel $first" 3 drawnFrom "$first" \
+      -- pixels shot "$((first - 1)),600" "$first,600"
+    goOn
+  done
+done
+waitPhase done
+quit "at scale 2 "

@@ -7,6 +7,12 @@
 E2E_WMS="openbox xfwm4 mutter marco"
 
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/reopen
+# A software centre installed on this machine (KDE's, brought in with kwin) would take appstream://;
+# the user's own associations take them away, as a desktop without one.
+mkdir -p "$XDG_CONFIG_HOME"
+printf '[Removed Associations]\nx-scheme-handler/appstream=%s\n' \
+  "$(grep -l 'x-scheme-handler/appstream' /usr/share/applications/*.desktop 2> /dev/null | xargs -r -n1 basename | tr '\n' ';')" \
+  > "$XDG_CONFIG_HOME/mimeapps.list"
 startDesktop
 launch brindlow
 awaitReady "the page reaches its ready phase" || finish
