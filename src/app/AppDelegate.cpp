@@ -116,15 +116,19 @@ void AppDelegate::waitForPrevious(int32_t pid, int attempt) {
 
 bool AppDelegate::quitIfAlreadyRunning(bool reopenIt) {
   const std::optional<std::string> id = platform_.processInfo->applicationId();
-  if (!id) return false;
-  std::vector<int32_t> others = platform_.workspace->runningApplicationPids(*id);
+  std::vector<int32_t> others = id ? platform_.workspace->runningApplicationPids(*id) : std::vector<int32_t>{};
   const int32_t self = platform_.processInfo->processId();
   std::erase(others, self);
-  if (others.empty()) return false;
-  // Launching the program again is how a Linux user clicks it: the running pet shows itself.
-  if (reopenIt && !platform_.workspace->reopenRunningInstance(*id)) {
-    logError("reopen: the running instance did not answer");
+  if (!others.empty()) {
+    // Launching the program again is how a Linux user clicks it: the running pet shows itself.
+    if (reopenIt && !platform_.workspace->reopenRunningInstance(*id)) {
+      logError("reopen: the running instance did not answer");
+    }
+  } else if (saveFile_->claimFolder()) {
+    return false;
   }
+  // Either way two instances would write one save file. One on another session bus (a second login,
+  // a nested session) is seen only by its lock on the data folder, and cannot be asked to reopen.
   logError("already running, quitting");
   terminating_ = true;  // so the quit goes through without asking the page to flush
   platform_.application->terminate();

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,8 @@
 namespace brindlow::platform {
 
 namespace {
+
+constexpr const char* kNotRegular = "Not a regular file";
 
 std::string describe(int error, std::string_view path) {
   return std::generic_category().message(error) + ": " + std::string(path);
@@ -84,21 +88,37 @@ bool PosixFileSystem::fileExists(std::string_view path, bool* isDirectory) {
   return exists;
 }
 
-Result<std::vector<uint8_t>> PosixFileSystem::readFile(std::string_view path) {
+FileKind PosixFileSystem::kindOf(std::string_view path) {
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0) return FileKind::missing;
+  if (S_ISREG(st.st_mode)) return FileKind::regular;
+  if (S_ISDIR(st.st_mode)) return FileKind::directory;
+  return FileKind::other;
+}
+
+Result<std::vector<uint8_t>> PosixFileSystem::readFile(std::string_view path, std::size_t maxBytes) {
   using R = Result<std::vector<uint8_t>>;
   const std::string p(path);
-  Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return R::failure(describe(errno, path));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return R::failure(describe(errno, path));
+  if (S_ISDIR(st.st_mode)) return R::failure(describe(EISDIR, path));
+  if (!S_ISREG(st.st_mode)) return R::failure(std::string(kNotRegular) + ": " + p);
   std::vector<uint8_t> data;
   uint8_t chunk[65536];
+  // One byte past the bound tells a longer file, or one that grows while it is read, from one that fits.
   for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    const std::size_t left = maxBytes - data.size();
+    const ssize_t n = ::read(fd.get(), chunk, left < sizeof chunk ? left + 1 : sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       return R::failure(describe(errno, path));
     }
     if (n == 0) break;
     data.insert(data.end(), chunk, chunk + n);
+    if (data.size() > maxBytes) return R::failure(describe(EFBIG, path));
   }
   return R::success(std::move(data));
 }
@@ -116,12 +136,8 @@ std::optional<std::string> PosixFileSystem::createDirectories(std::string_view p
 }
 
 std::optional<std::string> PosixFileSystem::removeItem(std::string_view path) {
-  const std::string p(path);
-  struct stat st {};
-  if (::lstat(p.c_str(), &st) != 0) return describe(errno, path);
-  std::error_code ec;
-  std::filesystem::remove_all(p, ec);
-  if (ec) return ec.message() + ": " + p;
+  // unlink refuses a folder (EISDIR): a folder here is the user's, never ours to empty.
+  if (::unlink(std::string(path).c_str()) != 0) return describe(errno, path);
   return std::nullopt;
 }
 
@@ -140,8 +156,26 @@ std::optional<std::string> PosixFileSystem::moveItem(std::string_view from, std:
   return std::nullopt;
 }
 
+std::string PosixFileSystem::writtenPath(std::string_view path) {
+  std::string at(path);
+  // As many links as the kernel follows in one lookup.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      const FileKind kind = kindOf(at);
+      return kind == FileKind::regular || kind == FileKind::missing ? at : std::string(path);
+    }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return std::string(path);
+    link.resize(static_cast<std::size_t>(n));
+    at = link.front() == '/' ? link : parentOf(at) + "/" + link;
+  }
+  return std::string(path);
+}
+
 std::optional<std::string> PosixFileSystem::writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) {
-  const std::string target(path);
+  const std::string target = writtenPath(path);
   const std::string dir = parentOf(target);
   // The name isAtomicWriteTemp knows.
   std::string temp = dir + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
@@ -172,6 +206,24 @@ void PosixFileSystem::removeAtomicWriteLeftovers(std::string_view path) {
       ::unlink(it->path().c_str());
     }
   }
+}
+
+Result<LockState> PosixFileSystem::lockForProcessLifetime(std::string_view path) {
+  using R = Result<LockState>;
+  const std::string p(path);
+  int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  // A lock file left by an earlier run in a folder that is read-only now still locks.
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return R::failure(describe(errno, path));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return R::success(LockState::heldElsewhere);
+    return R::failure(describe(error, path));
+  }
+  // Kept open on purpose: the lock lives as long as the descriptor, and close-on-exec keeps it from
+  // the programs this one starts.
+  return R::success(LockState::held);
 }
 
 bool PosixFileSystem::isAtomicWriteTemp(std::string_view name, std::string_view target) {

@@ -8,7 +8,7 @@ namespace brindlow::platform {
 
 // Files on a POSIX system. The data folder is $XDG_DATA_HOME when it is an absolute path (or the folder
 // given at creation); writes are durable (temporary file, fsync, rename, fsync of the folder) and a move
-// never replaces its target.
+// never replaces its target. Locks are flock(2) locks on an open descriptor.
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::optional<std::string> dataDirectory = std::nullopt);
@@ -16,12 +16,15 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> applicationSupportDirectory() override;
   std::string homeDirectory() override;
   bool fileExists(std::string_view path, bool* isDirectory = nullptr) override;
-  Result<std::vector<uint8_t>> readFile(std::string_view path) override;
+  FileKind kindOf(std::string_view path) override;
+  Result<std::vector<uint8_t>> readFile(std::string_view path, std::size_t maxBytes) override;
   std::optional<std::string> createDirectories(std::string_view path) override;
   std::optional<std::string> removeItem(std::string_view path) override;
   std::optional<std::string> moveItem(std::string_view from, std::string_view to) override;
+  std::string writtenPath(std::string_view path) override;
   std::optional<std::string> writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) override;
   void removeAtomicWriteLeftovers(std::string_view path) override;
+  Result<LockState> lockForProcessLifetime(std::string_view path) override;
 
   // Whether `name` is one of the temporary names an atomic write of the file named `target` uses:
   // "." + target + "." + six letters or digits.

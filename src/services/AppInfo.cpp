@@ -95,7 +95,8 @@ const std::map<std::string, std::string, std::less<>>& LinkTable::table() {
   table_.emplace();
   const std::optional<std::string> path = resources_.pathForResource("links", "json");
   if (!path) return *table_;
-  const platform::Result<std::vector<uint8_t>> bytes = fileSystem_.readFile(*path);
+  constexpr std::size_t kMaxBytes = 1 << 20;  // far more than any link table
+  const platform::Result<std::vector<uint8_t>> bytes = fileSystem_.readFile(*path, kMaxBytes);
   if (!bytes) return *table_;
   const nlohmann::json root = nlohmann::json::parse(bytes.value(), nullptr, /*allow_exceptions=*/false);
   if (!root.is_object()) return *table_;

@@ -35,7 +35,8 @@ std::optional<StringsTable> loadLanguage(std::string_view code, const platform::
                                          platform::FileSystem& files) {
   const auto folder = resources.pathForResource(code, "lproj");
   if (!folder) return std::nullopt;
-  const auto bytes = files.readFile(*folder + "/Localizable.strings");
+  constexpr std::size_t kMaxBytes = 1 << 20;  // far more than any string table
+  const auto bytes = files.readFile(*folder + "/Localizable.strings", kMaxBytes);
   if (!bytes) return std::nullopt;
   const auto& data = bytes.value();
   return StringsTable::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));

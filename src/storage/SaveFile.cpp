@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "model/Constants.h"
@@ -13,6 +14,8 @@
 namespace brindlow {
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string joinPath(std::string base, std::string_view name) {
   if (base.empty() || base.back() != '/') base.push_back('/');
@@ -81,13 +84,36 @@ SaveFile::SaveFile(platform::FileSystem& fs) : fm_(fs) {
 }
 
 std::optional<std::string> SaveFile::readValidJSON(const std::string& path) {
-  auto data = fm_.readFile(path);
-  if (!data) return std::nullopt;
+  // The bound leaves room for a byte-order mark in front of a text at the limit.
+  auto data = fm_.readFile(path, Limits::saveBytes + kByteOrderMark.size());
+  if (!data) {
+    // A missing file is the normal fresh start; anything else there is worth one line per run.
+    if (fm_.kindOf(path) != platform::FileKind::missing) warnOnce(warnKey(path), "save: read failed " + data.error());
+    return std::nullopt;
+  }
   const auto& bytes = data.value();
-  if (bytes.size() > Limits::saveBytes) return std::nullopt;
   if (!isJsonObject(bytes)) return std::nullopt;
   if (!isUtf8(bytes)) return std::nullopt;
-  return std::string(bytes.begin(), bytes.end());
+  std::string text(bytes.begin(), bytes.end());
+  // JSON lets a reader skip the mark, and the page's JSON.parse does not.
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  if (text.size() > Limits::saveBytes) return std::nullopt;
+  return text;
+}
+
+std::string SaveFile::warnKey(const std::string& path) const { return path == backup_ ? "save.backup" : "save.main"; }
+
+bool SaveFile::claimFolder() {
+  if (auto e = fm_.createDirectories(dir_)) {
+    logError("save: folder not locked " + *e);
+    return true;
+  }
+  const auto lock = fm_.lockForProcessLifetime(joinPath(dir_, "instance.lock"));
+  if (!lock) {
+    logError("save: folder not locked " + lock.error());
+    return true;
+  }
+  return lock.value() == platform::LockState::held;
 }
 
 std::optional<SaveFile::ReadResult> SaveFile::read() {
@@ -126,10 +152,16 @@ SaveFile::WriteResult SaveFile::write(std::string_view text) {
   // that would leave nothing to recover.
   if (!mainBroken_ && fm_.fileExists(main_)) {
     if (readValidJSON(main_)) {
-      if (fm_.fileExists(backup_)) {
+      const platform::FileKind backupKind = fm_.kindOf(backup_);
+      if (backupKind == platform::FileKind::regular) {
         if (auto e = fm_.removeItem(backup_)) return failed(*e);
       }
-      if (auto e = fm_.moveItem(main_, backup_)) return failed(*e);
+      if (backupKind == platform::FileKind::regular || backupKind == platform::FileKind::missing) {
+        if (auto e = fm_.moveItem(main_, backup_)) return failed(*e);
+      } else {
+        // A folder or a device there is the user's: it stays, and this write keeps no backup.
+        warnOnce(warnKey(backup_), "save: backup is not a regular file, left as it is: " + backup_);
+      }
     } else {
       mainBroken_ = true;
     }

@@ -12,6 +12,7 @@ class FileSystem;
 
 // The page's game state: one JSON object kept as the page's own text in "save.json", with the previous
 // generation in "save.json.bak". Only its size is guarded on write; reading refuses anything but an object.
+// Something other than a regular file in the backup's place is never removed: writes then keep no backup.
 class SaveFile {
  public:
   struct ReadResult {
@@ -28,13 +29,19 @@ class SaveFile {
   // Works out the paths; touches no file.
   explicit SaveFile(platform::FileSystem& fs);
 
+  // Claims the folder for this process, with a lock it holds until it ends: false when another running
+  // process holds it. A folder that cannot be created or locked keeps no one out; that is logged.
+  bool claimFolder();
+
   std::optional<ReadResult> read();
   // A text over the save limit is refused (see refuseOversized) and touches no file.
   WriteResult write(std::string_view text);
   // The refusal of a save of `bytes` UTF-8 bytes, logged once per run: the one size check behind every
   // write, also given by the bridge for a request too large to read, whose text never reaches write.
   static WriteResult refuseOversized(std::size_t bytes);
-  // The file's text when it is at most the save limit, a JSON object and UTF-8; nullopt otherwise.
+  // The file's text, without a leading byte-order mark, when it is a regular file, at most the save limit,
+  // a JSON object and UTF-8; nullopt otherwise. A file there that cannot be read (a folder, a FIFO, a
+  // device, one far over the limit) is logged once per run.
   std::optional<std::string> readValidJSON(const std::string& path);
 
   const std::string& dir() const { return dir_; }
@@ -43,6 +50,8 @@ class SaveFile {
   bool mainBroken() const { return mainBroken_; }
 
  private:
+  std::string warnKey(const std::string& path) const;
+
   platform::FileSystem& fm_;
   std::string dir_;
   std::string main_;

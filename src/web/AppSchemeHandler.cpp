@@ -50,6 +50,10 @@ std::string standardise(const std::string& path) {
   return s;
 }
 
+bool isWithin(const std::string& path, const std::string& folder) {
+  return path == folder || path.starts_with(folder + "/");
+}
+
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -94,10 +98,16 @@ std::optional<fs::path> AppSchemeHandler::resolve(std::string_view requestPath) 
   if (requestPath.starts_with('/')) requestPath.remove_prefix(1);
   const std::string rootPath = root_->generic_string();
   const std::string path = standardise(rootPath + "/" + std::string(requestPath));
-  if (path != rootPath && !path.starts_with(rootPath + "/")) return std::nullopt;
+  if (!isWithin(path, rootPath)) return std::nullopt;
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return fs::path(path) / kIndex;
-  return fs::path(path);
+  const fs::path file = fs::is_directory(path, ec) ? fs::path(path) / kIndex : fs::path(path);
+  // The same rule for where the path really leads: a link in the folder to a file outside it is not
+  // served, one to a file inside it is.
+  const fs::path realRoot = fs::canonical(*root_, ec);
+  if (ec) return std::nullopt;
+  const fs::path real = fs::weakly_canonical(file, ec);
+  if (ec || !isWithin(real.generic_string(), realRoot.generic_string())) return std::nullopt;
+  return file;
 }
 
 void AppSchemeHandler::start(platform::SchemeTask& task) {

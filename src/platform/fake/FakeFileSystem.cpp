@@ -1,6 +1,7 @@
 #include "platform/fake/FakeFileSystem.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/PosixFileSystem.h"
 
@@ -13,6 +14,8 @@ std::string parentOf(std::string_view path) {
   if (slash == std::string_view::npos || slash == 0) return "/";
   return std::string(path.substr(0, slash));
 }
+
+std::string describe(std::string_view error, std::string_view path) { return std::string(error) + ": " + std::string(path); }
 
 }  // namespace
 
@@ -35,25 +38,63 @@ void FakeFileSystem::addDirectories(std::string_view path) {
   for (std::string p(path); dirs_.count(p) == 0; p = parentOf(p)) dirs_.insert(p);
 }
 
-bool FakeFileSystem::fileExists(std::string_view path, bool* isDirectory) {
-  const bool dir = dirs_.count(path) != 0;
-  if (isDirectory) *isDirectory = dir;
-  return dir || files_.count(path) != 0;
+void FakeFileSystem::setItem(std::string_view path, Item item) {
+  addDirectories(parentOf(path));
+  dirs_.erase(std::string(path));
+  items_.insert_or_assign(std::string(path), std::move(item));
 }
 
-platform::Result<std::vector<uint8_t>> FakeFileSystem::readFile(std::string_view path) {
+std::string FakeFileSystem::followed(std::string_view path) const {
+  std::string at(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    auto it = items_.find(at);
+    if (it == items_.end() || it->second.node != Node::symlink) return at;
+    const std::string& target = it->second.target;
+    // Lexical: the fake has no links among the folders above.
+    at = std::filesystem::path(target.starts_with('/') ? target : parentOf(at) + "/" + target).lexically_normal().string();
+  }
+  return at;
+}
+
+bool FakeFileSystem::fileExists(std::string_view path, bool* isDirectory) {
+  const platform::FileKind kind = kindOf(path);
+  if (isDirectory) *isDirectory = kind == platform::FileKind::directory;
+  return kind != platform::FileKind::missing;
+}
+
+platform::FileKind FakeFileSystem::kindOf(std::string_view path) {
+  const std::string at = followed(path);
+  if (dirs_.count(at) != 0) return platform::FileKind::directory;
+  auto it = items_.find(at);
+  if (it == items_.end() || it->second.node == Node::symlink) return platform::FileKind::missing;
+  const Node node = it->second.node;
+  return node == Node::file || node == Node::endlessFile ? platform::FileKind::regular : platform::FileKind::other;
+}
+
+platform::Result<std::vector<uint8_t>> FakeFileSystem::readFile(std::string_view path, std::size_t maxBytes) {
+  using R = platform::Result<std::vector<uint8_t>>;
   calls_.push_back({Op::readFile, std::string(path), {}});
-  if (auto e = injected(Op::readFile, path)) return platform::Result<std::vector<uint8_t>>::failure(*e);
-  auto it = files_.find(path);
-  if (it == files_.end()) return platform::Result<std::vector<uint8_t>>::failure("No such file or directory");
-  return platform::Result<std::vector<uint8_t>>::success(it->second);
+  if (auto e = injected(Op::readFile, path)) return R::failure(*e);
+  const std::string at = followed(path);
+  if (dirs_.count(at) != 0) return R::failure(describe("Is a directory", path));
+  auto it = items_.find(at);
+  if (it == items_.end() || it->second.node == Node::symlink) return R::failure(describe("No such file or directory", path));
+  switch (it->second.node) {
+    case Node::file:
+      if (it->second.data.size() > maxBytes) return R::failure(describe("File too large", path));
+      return R::success(it->second.data);
+    case Node::endlessFile:
+      return R::failure(describe("File too large", path));
+    default:
+      return R::failure(describe("Not a regular file", path));
+  }
 }
 
 std::optional<std::string> FakeFileSystem::createDirectories(std::string_view path) {
   calls_.push_back({Op::createDirectories, std::string(path), {}});
   if (auto e = injected(Op::createDirectories, path)) return e;
   for (std::string p(path); p != "/"; p = parentOf(p)) {
-    if (files_.count(p) != 0) return "File exists";
+    if (items_.count(p) != 0) return "File exists";
   }
   addDirectories(path);
   return std::nullopt;
@@ -62,9 +103,10 @@ std::optional<std::string> FakeFileSystem::createDirectories(std::string_view pa
 std::optional<std::string> FakeFileSystem::removeItem(std::string_view path) {
   calls_.push_back({Op::removeItem, std::string(path), {}});
   if (auto e = injected(Op::removeItem, path)) return e;
-  auto it = files_.find(path);
-  if (it == files_.end()) return "No such file or directory";
-  files_.erase(it);
+  if (dirs_.count(path) != 0) return describe("Is a directory", path);
+  auto it = items_.find(path);
+  if (it == items_.end()) return describe("No such file or directory", path);
+  items_.erase(it);
   return std::nullopt;
 }
 
@@ -72,13 +114,14 @@ void FakeFileSystem::removeAtomicWriteLeftovers(std::string_view path) {
   const std::string dir = parentOf(path);
   const std::string_view name = path.substr(path.rfind('/') + 1);
   for (const std::string& file : filesIn(dir)) {
-    if (platform::PosixFileSystem::isAtomicWriteTemp(file, name)) files_.erase(dir + "/" + file);
+    const auto it = items_.find(dir + "/" + file);
+    if (it->second.node == Node::file && platform::PosixFileSystem::isAtomicWriteTemp(file, name)) items_.erase(it);
   }
 }
 
 std::vector<std::string> FakeFileSystem::filesIn(std::string_view dir) const {
   std::vector<std::string> names;
-  for (const auto& [path, data] : files_) {
+  for (const auto& [path, item] : items_) {
     if (parentOf(path) == dir) names.push_back(path.substr(path.rfind('/') + 1));
   }
   return names;
@@ -87,23 +130,41 @@ std::vector<std::string> FakeFileSystem::filesIn(std::string_view dir) const {
 std::optional<std::string> FakeFileSystem::moveItem(std::string_view from, std::string_view to) {
   calls_.push_back({Op::moveItem, std::string(from), std::string(to)});
   if (auto e = injected(Op::moveItem, from)) return e;
-  auto it = files_.find(from);
-  if (it == files_.end()) return "No such file or directory";
-  if (fileExists(to)) return "File exists";
-  if (!parentExists(to)) return "No such file or directory";
-  auto data = std::move(it->second);
-  files_.erase(it);
-  files_.emplace(std::string(to), std::move(data));
+  auto it = items_.find(from);
+  if (it == items_.end()) return describe("No such file or directory", from);
+  if (dirs_.count(to) != 0 || items_.count(to) != 0) return describe("File exists", from);
+  if (!parentExists(to)) return describe("No such file or directory", from);
+  Item item = std::move(it->second);
+  items_.erase(it);
+  items_.emplace(std::string(to), std::move(item));
   return std::nullopt;
+}
+
+std::string FakeFileSystem::writtenPath(std::string_view path) {
+  const std::string at = followed(path);
+  const platform::FileKind kind = kindOf(at);
+  return kind == platform::FileKind::regular || kind == platform::FileKind::missing ? at : std::string(path);
 }
 
 std::optional<std::string> FakeFileSystem::writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) {
   calls_.push_back({Op::writeFile, std::string(path), {}});
   if (auto e = injected(Op::writeFile, path)) return e;
-  if (!parentExists(path)) return "No such file or directory";
-  if (dirs_.count(path) != 0) return "Is a directory";
-  files_.insert_or_assign(std::string(path), data);
+  const std::string target = writtenPath(path);
+  if (!parentExists(target)) return describe("No such file or directory", target);
+  if (dirs_.count(target) != 0) return describe("Is a directory", target);
+  items_.insert_or_assign(target, Item{Node::file, data, {}});
   return std::nullopt;
+}
+
+platform::Result<platform::LockState> FakeFileSystem::lockForProcessLifetime(std::string_view path) {
+  using R = platform::Result<platform::LockState>;
+  calls_.push_back({Op::lock, std::string(path), {}});
+  if (auto e = injected(Op::lock, path)) return R::failure(*e);
+  if (!parentExists(path)) return R::failure(describe("No such file or directory", path));
+  if (items_.count(path) == 0) items_.emplace(std::string(path), Item{});
+  if (lockedElsewhere.count(path) != 0) return R::success(platform::LockState::heldElsewhere);
+  locks_.insert(std::string(path));
+  return R::success(platform::LockState::held);
 }
 
 void FakeFileSystem::setFile(std::string_view path, std::string_view contents) {
@@ -111,14 +172,37 @@ void FakeFileSystem::setFile(std::string_view path, std::string_view contents) {
 }
 
 void FakeFileSystem::setFile(std::string_view path, std::vector<uint8_t> contents) {
-  addDirectories(parentOf(path));
-  files_.insert_or_assign(std::string(path), std::move(contents));
+  setItem(path, Item{Node::file, std::move(contents), {}});
+}
+
+void FakeFileSystem::setDirectory(std::string_view path) {
+  items_.erase(std::string(path));
+  addDirectories(path);
+}
+
+void FakeFileSystem::setFifo(std::string_view path) { setItem(path, Item{Node::fifo, {}, {}}); }
+void FakeFileSystem::setDevice(std::string_view path) { setItem(path, Item{Node::device, {}, {}}); }
+void FakeFileSystem::setEndlessFile(std::string_view path) { setItem(path, Item{Node::endlessFile, {}, {}}); }
+void FakeFileSystem::setSymlink(std::string_view path, std::string_view target) {
+  setItem(path, Item{Node::symlink, {}, std::string(target)});
 }
 
 std::optional<std::string> FakeFileSystem::contents(std::string_view path) const {
-  auto it = files_.find(path);
-  if (it == files_.end()) return std::nullopt;
-  return std::string(it->second.begin(), it->second.end());
+  auto it = items_.find(followed(path));
+  if (it == items_.end() || it->second.node != Node::file) return std::nullopt;
+  return std::string(it->second.data.begin(), it->second.data.end());
+}
+
+FakeFileSystem::Node FakeFileSystem::nodeAt(std::string_view path) const {
+  if (dirs_.count(path) != 0) return Node::directory;
+  auto it = items_.find(path);
+  return it == items_.end() ? Node::none : it->second.node;
+}
+
+std::optional<std::string> FakeFileSystem::linkTarget(std::string_view path) const {
+  auto it = items_.find(path);
+  if (it == items_.end() || it->second.node != Node::symlink) return std::nullopt;
+  return it->second.target;
 }
 
 size_t FakeFileSystem::count(Op op) const {

@@ -2,34 +2,31 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/Defaults.h"
+#include "platform/JsonDefaults.h"
+#include "platform/PosixFileSystem.h"
 
 namespace brindlow::lnx {
 
-// Settings in one JSON object, $XDG_CONFIG_HOME/brindlow/defaults.json (~/.config when unset), read at
-// creation and rewritten whole and atomically on every set. Registered defaults stay in memory. Keys of
-// types the settings never use are kept as they are.
+// Settings in $XDG_CONFIG_HOME/brindlow/defaults.json (~/.config when unset), kept as JsonDefaults keeps
+// them.
 class LinuxDefaults : public platform::Defaults {
  public:
   // `path` replaces the default file (for tests).
   explicit LinuxDefaults(std::optional<std::string> path = std::nullopt);
 
-  void registerDefaults(std::map<std::string, platform::DefaultsValue> defaults) override;
-  bool boolForKey(std::string_view key) const override;
-  std::optional<std::string> stringForKey(std::string_view key) const override;
-  void setBool(std::string_view key, bool value) override;
-  void setString(std::string_view key, std::string_view value) override;
+  void registerDefaults(std::map<std::string, platform::DefaultsValue> defaults) override {
+    store_.registerDefaults(std::move(defaults));
+  }
+  bool boolForKey(std::string_view key) const override { return store_.boolForKey(key); }
+  std::optional<std::string> stringForKey(std::string_view key) const override { return store_.stringForKey(key); }
+  void setBool(std::string_view key, bool value) override { store_.setBool(key, value); }
+  void setString(std::string_view key, std::string_view value) override { store_.setString(key, value); }
 
  private:
-  std::optional<platform::DefaultsValue> lookup(std::string_view key) const;
-  void save();
+  static std::string defaultPath();
 
-  std::string path_;
-  nlohmann::json stored_ = nlohmann::json::object();
-  std::map<std::string, platform::DefaultsValue, std::less<>> registered_;
-  bool warned_ = false;
+  platform::PosixFileSystem files_;
+  platform::JsonDefaults store_;
 };
 
 }  // namespace brindlow::lnx

@@ -4,8 +4,10 @@
 #include <bitset>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "platform/linux/LinuxRawInput.h"
+#include "util/Log.h"
 
 namespace brindlow::lnx {
 
@@ -105,6 +107,11 @@ LinuxKeyTap::~LinuxKeyTap() {
 
 bool LinuxKeyTap::consentStored() {
   *consent_ = g_file_test(consentPath_.c_str(), G_FILE_TEST_IS_REGULAR);
+  // Its contents are never read, so a FIFO or a device there cannot hang anything; it only is no yes.
+  if (!*consent_ && g_file_test(consentPath_.c_str(), G_FILE_TEST_EXISTS) && !std::exchange(warnedOdd_, true)) {
+    // Posted: the first check runs before the log is open.
+    loop_.post([line = "keys: consent file is not a regular file, not taken as a yes: " + consentPath_] { logError(line); });
+  }
   return *consent_;
 }
 

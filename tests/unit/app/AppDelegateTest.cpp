@@ -221,6 +221,35 @@ TEST_F(AppDelegateTest, SecondCopyWhoseReopenGoesUnansweredSaysSoAndStillQuits) 
   EXPECT_FALSE(started());
 }
 
+// Another instance on another session bus is not among the bus's names; its lock on the data folder
+// tells. It cannot be asked to reopen from here.
+TEST_F(AppDelegateTest, AnInstanceHoldingTheDataFolderKeepsASecondOneOutWhateverTheBus) {
+  fakes.files.lockedElsewhere.insert("/home/user/.local/share/Brindlow/instance.lock");
+  launch();
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"already running, quitting"});
+  EXPECT_TRUE(fakes.workspace.reopenRequests().empty());
+  fakes.loop.runPosted();
+  EXPECT_TRUE(fakes.application.terminated());
+  EXPECT_EQ(fakes.application.shouldTerminateAnswers(), std::vector{TerminateReply::now});
+  EXPECT_FALSE(started());
+
+}
+
+TEST_F(AppDelegateTest, WithoutAnApplicationIdTheDataFolderStillKeepsASecondOneOut) {
+  fakes.processInfo.setApplicationId(std::nullopt);
+  fakes.files.lockedElsewhere.insert("/home/user/.local/share/Brindlow/instance.lock");
+  launch();
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"already running, quitting"});
+  EXPECT_FALSE(started());
+}
+
+TEST_F(AppDelegateTest, AStartedInstanceHoldsTheDataFolder) {
+  launch();
+  EXPECT_TRUE(started());
+  EXPECT_EQ(fakes.files.count(fake::FakeFileSystem::Op::lock), 1u);
+  EXPECT_EQ(fakes.files.nodeAt("/home/user/.local/share/Brindlow/instance.lock"), fake::FakeFileSystem::Node::file);
+}
+
 TEST_F(AppDelegateTest, WithoutAnApplicationIdTheSingleInstanceCheckIsSkipped) {
   fakes.processInfo.setApplicationId(std::nullopt);
   fakes.workspace.setInstances("", {17});

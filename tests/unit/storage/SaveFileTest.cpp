@@ -110,13 +110,94 @@ TEST_F(SaveFileFake, InvalidMainFallsBackAndIsOverwrittenWithoutTouchingTheBacku
 
 TEST_F(SaveFileFake, ValidTextsAreHandedBackUnchanged) {
   for (const std::string& text : {std::string("{}"), std::string(" \n{\"k\": \"caf\xC3\xA9 \xF0\x9F\x90\xBE\"}\n"),
-                                 objectOfSize(262144), std::string("\xEF\xBB\xBF{\"bom\":1}"),
+                                 objectOfSize(262144),
                                  // what the page writes for a name cut inside an emoji
                                  std::string(R"({"name": "Mo\ud83d"})")}) {
     FakeFileSystem files;
     files.setFile(kMain, text);
     EXPECT_EQ(SaveFile(files).read(), (Read{text, false}));
+    // An editor's byte-order mark in front is read away: the page's JSON.parse refuses it.
+    files.setFile(kMain, "\xEF\xBB\xBF" + text);
+    EXPECT_EQ(SaveFile(files).read(), (Read{text, false}));
   }
+}
+
+// Whatever the user left in place of the two files: what is read, what is logged, and what writes leave
+// on disk. Nothing there is waited on, read without bound, or removed.
+TEST_F(SaveFileFake, ThingsThatAreNotRegularFilesAreUnreadableAndKept) {
+  using Node = FakeFileSystem::Node;
+  struct Case {
+    const char* name;
+    bool inMain;  // else in the backup's place
+    void (FakeFileSystem::*make)(std::string_view);
+    Node node;
+    const char* readFailure;
+  };
+  const Case cases[] = {
+      {"fifo as main", true, &FakeFileSystem::setFifo, Node::fifo, "Not a regular file: "},
+      {"device as main", true, &FakeFileSystem::setDevice, Node::device, "Not a regular file: "},
+      {"endless main", true, &FakeFileSystem::setEndlessFile, Node::endlessFile, "File too large: "},
+      {"folder as main", true, &FakeFileSystem::setDirectory, Node::directory, "Is a directory: "},
+      {"folder as backup", false, &FakeFileSystem::setDirectory, Node::directory, "Is a directory: "},
+      {"fifo as backup", false, &FakeFileSystem::setFifo, Node::fifo, "Not a regular file: "},
+      {"device as backup", false, &FakeFileSystem::setDevice, Node::device, "Not a regular file: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem files;
+    const std::string& odd = c.inMain ? kMain : kBackup;
+    files.setFile(c.inMain ? kBackup : kMain, "{\"good\":1}");
+    (files.*c.make)(odd);
+    if (c.node == Node::directory) files.setFile(odd + "/inside", "kept");
+    SaveFile file(files);
+    test::LogCapture lines;
+
+    EXPECT_EQ(file.read(), (Read{"{\"good\":1}", c.inMain}));
+    if (c.inMain) {
+      EXPECT_EQ(lines.lines(), (std::vector<std::string>{"save: read failed " + std::string(c.readFailure) + kMain,
+                                                         kUnreadable}));
+      // The text replaces anything but a folder; the good backup stays.
+      EXPECT_EQ(file.write("{\"n\":1}").ok, c.node != Node::directory);
+      EXPECT_EQ(files.contents(kBackup), "{\"good\":1}");
+      if (c.node != Node::directory) {
+        EXPECT_EQ(files.contents(kMain), "{\"n\":1}");
+      }
+    } else {
+      EXPECT_TRUE(lines.lines().empty());
+      // Writes find no backup to rotate into; they keep none and say so once.
+      EXPECT_TRUE(file.write("{\"n\":1}").ok);
+      EXPECT_TRUE(file.write("{\"n\":2}").ok);
+      EXPECT_EQ(files.contents(kMain), "{\"n\":2}");
+      EXPECT_EQ(lines.lines(), std::vector<std::string>{"save: backup is not a regular file, left as it is: " + kBackup});
+      // Read with the main file gone, the backup's place is reported once as well.
+      FakeFileSystem lost;
+      (lost.*c.make)(kBackup);
+      test::LogCapture again;
+      EXPECT_EQ(SaveFile(lost).read(), std::nullopt);
+      EXPECT_EQ(again.lines(), std::vector<std::string>{"save: read failed " + std::string(c.readFailure) + kBackup});
+    }
+    EXPECT_EQ(files.nodeAt(odd), c.inMain && c.node != Node::directory ? Node::file : c.node);
+    if (c.node == Node::directory) {
+      EXPECT_EQ(files.contents(odd + "/inside"), "kept");
+    }
+    EXPECT_EQ(files.count(Op::removeItem), 0u);
+  }
+}
+
+TEST_F(SaveFileFake, TheDataFolderIsClaimedByOneProcess) {
+  const std::string lock = "/home/user/.local/share/Brindlow/instance.lock";
+  EXPECT_TRUE(save.claimFolder());
+  EXPECT_EQ(fs.nodeAt(lock), FakeFileSystem::Node::file);
+
+  FakeFileSystem other;
+  other.lockedElsewhere.insert(lock);
+  EXPECT_FALSE(SaveFile(other).claimFolder());
+
+  // A folder that cannot be locked keeps no one out, and says so.
+  FakeFileSystem blocked;
+  blocked.failNext(Op::lock, "Read-only file system");
+  EXPECT_TRUE(SaveFile(blocked).claimFolder());
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"save: folder not locked Read-only file system"});
 }
 
 TEST_F(SaveFileFake, ReadAndWriteRemoveOnlyLeftoverTemporaryFiles) {
@@ -362,12 +443,12 @@ TEST(PosixFileSystem, MoveNeverReplacesAndReadReportsMissingFiles) {
   EXPECT_FALSE(fs.writeFileAtomically(a, {'1'}));
   EXPECT_FALSE(fs.writeFileAtomically(b, {'2'}));
   EXPECT_TRUE(fs.moveItem(a, b));
-  EXPECT_EQ(fs.readFile(b).value(), std::vector<uint8_t>{'2'});
+  EXPECT_EQ(fs.readFile(b, 1).value(), std::vector<uint8_t>{'2'});
   EXPECT_FALSE(fs.removeItem(b));
   EXPECT_FALSE(fs.moveItem(a, b));
   EXPECT_FALSE(fs.fileExists(a));
-  EXPECT_EQ(fs.readFile(b).value(), std::vector<uint8_t>{'1'});
-  EXPECT_FALSE(fs.readFile(a).ok());
+  EXPECT_EQ(fs.readFile(b, 1).value(), std::vector<uint8_t>{'1'});
+  EXPECT_FALSE(fs.readFile(a, 1).ok());
   EXPECT_TRUE(fs.removeItem(a));
   EXPECT_TRUE(fs.writeFileAtomically((root / "no" / "c").string(), {'3'}));
   std::filesystem::remove_all(root);

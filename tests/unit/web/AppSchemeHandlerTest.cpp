@@ -116,6 +116,34 @@ TEST_F(AppSchemeHandlerTest, RefusalsAreCompleteNotFoundExchanges) {
   }
 }
 
+// Links are judged by where they lead: out of the web folder is a 404, within it serves.
+TEST_F(AppSchemeHandlerTest, LinksServeOnlyWhenTheyLeadInsideTheWebFolder) {
+  const fs::path web = res_ / "web";
+  fs::create_symlink("../secret.txt", web / "link-out");
+  fs::create_symlink(tmp_ / "res" / "secret.txt", web / "link-absolute");
+  fs::create_symlink("../webx", web / "link-folder-out");
+  fs::create_symlink("/etc/passwd", web / "sub" / "passwd");
+  fs::create_symlink("../missing-outside", web / "link-dangling");
+  fs::create_symlink("main.JS", web / "link-in");
+  fs::create_symlink("../main.JS", web / "sub" / "link-up-in");
+  fs::create_symlink("sub", web / "link-folder-in");
+  const std::pair<const char*, int> cases[] = {
+      {"brindlow://app/link-out", 404},          {"brindlow://app/link-absolute", 404},
+      {"brindlow://app/link-folder-out/secret.txt", 404},
+      {"brindlow://app/sub/passwd", 404},        {"brindlow://app/link-dangling", 404},
+      {"brindlow://app/link-in", 200},           {"brindlow://app/sub/link-up-in", 200},
+      {"brindlow://app/link-folder-in/", 200},   {"brindlow://app/link-folder-in/index.html", 200},
+  };
+  for (const auto& [url, status] : cases) EXPECT_EQ(fetch(url).status, status) << url;
+
+  // A web folder that is itself a link (an installed or built tree) serves as before.
+  fs::create_directories(tmp_ / "linked");
+  fs::create_symlink(web, tmp_ / "linked" / "web");
+  AppSchemeHandler linked(loop_, (tmp_ / "linked").string());
+  EXPECT_EQ(FakeSchemeTask::fetch(linked, "brindlow://app/link-in").status, 200);
+  EXPECT_EQ(FakeSchemeTask::fetch(linked, "brindlow://app/link-out").status, 404);
+}
+
 TEST_F(AppSchemeHandlerTest, WithoutResourceFolderEverythingIsNotFound) {
   AppSchemeHandler handler(loop_, std::nullopt);
   EXPECT_EQ(handler.resolve("/index.html"), std::nullopt);

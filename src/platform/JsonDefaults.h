@@ -1,0 +1,55 @@
+#pragma once
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Defaults.h"
+
+namespace brindlow::platform {
+
+class FileSystem;
+
+// Settings in one JSON object file, read at the first use and rewritten whole and atomically on every
+// set, through a link (the file it leads to gets the text and the link stays). Registered defaults stay
+// in memory. Keys of types the settings never use are kept as they are.
+//
+// A file that does not read gives one log line naming it, and every member that still reads is kept
+// (those complete before a syntax error). Such a file is moved aside, to "<name>.unreadable" beside it
+// (or "-2", "-3"... when taken), before the first set replaces it. A folder, FIFO or device in its place
+// is left as it is: nothing is written and the settings last until the program quits.
+class JsonDefaults : public Defaults {
+ public:
+  // Far more than the settings ever take; a longer file is not read.
+  static constexpr std::size_t kMaxBytes = 1 << 20;
+
+  JsonDefaults(FileSystem& files, std::string path);
+
+  void registerDefaults(std::map<std::string, DefaultsValue> defaults) override;
+  bool boolForKey(std::string_view key) const override;
+  std::optional<std::string> stringForKey(std::string_view key) const override;
+  void setBool(std::string_view key, bool value) override;
+  void setString(std::string_view key, std::string_view value) override;
+
+ private:
+  enum class FileState { readable, setAsideFirst, leftAlone };
+
+  // At the first use rather than at creation: the log is not open yet when the platform is built.
+  void load() const;
+  std::optional<DefaultsValue> lookup(std::string_view key) const;
+  void save();
+  // The first free "<path>.unreadable", "<path>.unreadable-2", ...; nullopt when all are taken.
+  std::optional<std::string> asideName(const std::string& path) const;
+
+  FileSystem& files_;
+  std::string path_;
+  mutable bool loaded_ = false;
+  mutable FileState state_ = FileState::readable;
+  mutable nlohmann::json stored_ = nlohmann::json::object();
+  std::map<std::string, DefaultsValue, std::less<>> registered_;
+  bool warned_ = false;
+};
+
+}  // namespace brindlow::platform
