@@ -142,6 +142,8 @@ wmReady() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window 
 #   marco     marco with its compositor
 #   i3        i3 with xcompmgr, tiling, with no bar and so no tray
 #   weston    a headless weston (Wayland) with XWayland, which is the display then
+#   kwin_x11  KDE Plasma's KWin on X11, compositing with OpenGL (llvmpipe)
+#   muffin    Cinnamon's window manager (needs the schemas of cinnamon-settings-daemon)
 #   none      neither
 # and defaults to E2E_WM (run.sh sets it for each run of a suite), else openbox.
 startDesktop() {
@@ -180,6 +182,9 @@ startDesktop() {
       dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR 2> /dev/null
       return 0
       ;;
+    # Qt picks Wayland when it can; here it must talk to Xvfb.
+    kwin_x11) wm=(env QT_QPA_PLATFORM=xcb kwin_x11 --replace) ;;
+    muffin) wm=(muffin --replace --sm-disable) ;;
     none) return 0 ;;
     *)
       fail "startDesktop knows the window manager $WM"

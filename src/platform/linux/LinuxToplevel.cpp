@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxToplevel.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
@@ -46,7 +47,10 @@ WindowStack::WindowStack() {
   dpy_ = GDK_DISPLAY_XDISPLAY(display);
   root_ = DefaultRootWindow(dpy_);
   GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
-  gdk_window_set_events(root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_SUBSTRUCTURE_MASK));
+  gdk_window_set_events(root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_SUBSTRUCTURE_MASK |
+                                                         GDK_PROPERTY_CHANGE_MASK));
+  below_ = std::make_unique<LinuxBelowLayer>(dpy_);
+  clientList_ = XInternAtom(dpy_, "_NET_CLIENT_LIST", False);
   gdk_window_add_filter(nullptr, onXEvent, this);
 }
 
@@ -56,23 +60,64 @@ WindowStack::~WindowStack() {
 
 void WindowStack::remove(LinuxToplevel* window) { std::erase(windows_, window); }
 
-void WindowStack::restack(bool lowered) const {
+void WindowStack::restack(bool lowered) {
   if (dpy_ == nullptr) return;
   auto order = windows_;
+  std::erase_if(order, [](auto* top) { return top->xid() == 0; });
   std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->level() < b->level(); });
-  // Plain requests, no round trip: raising in ascending order leaves the highest level on top,
-  // lowering in descending order the lowest at the bottom.
-  for (auto it = order.rbegin(); lowered && it != order.rend(); ++it) {
-    if ((*it)->level() <= 0 && (*it)->xid() != 0) XLowerWindow(dpy_, (*it)->xid());
-  }
+  // Plain requests, no round trip: raising in ascending order leaves the highest level on top.
+  // The managed lower ones go to the top of the manager's below layer, in the same order.
   for (LinuxToplevel* top : order) {
-    if (top->level() > 0 && top->xid() != 0) XRaiseWindow(dpy_, top->xid());
+    if (lowered && top->level() <= 0 && top->managed()) below_->raiseAsPager(top->xid());
   }
+  lowerUnmanaged(order);
+  for (LinuxToplevel* top : order) {
+    if (top->level() > 0) XRaiseWindow(dpy_, top->xid());
+  }
+}
+
+void WindowStack::lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending) {
+  std::vector<::Window> lower;
+  for (LinuxToplevel* top : ascending) {
+    if (top->level() <= 0 && !top->managed()) lower.push_back(top->xid());
+  }
+  if (lower.empty()) return;
+  // Just above the topmost desktop window (a file manager's desktop), in ascending level; with
+  // none, lowering in descending order leaves the lowest at the bottom.
+  const ::Window desktop = below_->desktopFrame();
+  if (desktop == 0) {
+    for (auto it = lower.rbegin(); it != lower.rend(); ++it) XLowerWindow(dpy_, *it);
+    return;
+  }
+  GdkDisplay* display = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(display);  // the desktop window may be gone already
+  ::Window sibling = desktop;
+  for (::Window w : lower) {
+    XWindowChanges changes{};
+    changes.sibling = sibling;
+    changes.stack_mode = Above;
+    XConfigureWindow(dpy_, w, CWSibling | CWStackMode, &changes);
+    sibling = w;
+  }
+  if (gdk_x11_display_error_trap_pop(display) != 0) below_->desktopsChanged();
 }
 
 GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer self) {
   const auto* ev = static_cast<const XEvent*>(xevent);
   auto* stack = static_cast<WindowStack*>(self);
+  // A desktop window (a file manager started or ended after us) may have come or gone.
+  const bool managedCameOrWent = (ev->type == MapNotify && ev->xmap.event == stack->root_ && !ev->xmap.override_redirect) ||
+                                 (ev->type == UnmapNotify && ev->xunmap.event == stack->root_) ||
+                                 (ev->type == DestroyNotify && ev->xdestroywindow.event == stack->root_);
+  const bool clientsChanged = ev->type == PropertyNotify && ev->xproperty.window == stack->root_ &&
+                              ev->xproperty.atom == stack->clientList_;
+  if (managedCameOrWent || clientsChanged) stack->below_->desktopsChanged();
+  if (ev->type == ReparentNotify && ev->xreparent.parent == stack->root_) {
+    for (LinuxToplevel* top : std::vector(stack->windows_)) {
+      if (top->xid() == ev->xreparent.window) guarded("the window stack", [top] { top->backOnRoot(); });
+    }
+  }
+  if (clientsChanged) guarded("the window stack", [stack] { stack->restack(false); });
   // A managed window mapped or restacked may now lie above ours; menus and tooltips of other
   // programs (override-redirect like ours) may stay above the pet.
   const bool managedMoved = (ev->type == ConfigureNotify && ev->xconfigure.event == stack->root_ &&
@@ -106,6 +151,7 @@ LinuxToplevel::LinuxToplevel(platform::MainLoop& loop, std::shared_ptr<WindowSta
   g_signal_connect(window_, "map-event", G_CALLBACK(onMap), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
   stack_->add(this);
 }
 
@@ -128,7 +174,82 @@ void LinuxToplevel::apply(bool resize, bool display) {
   }
   if (display) gtk_widget_queue_draw(window_);
   restoreIfDisplaced();
+  placeManaged();
   updateSuppression();
+}
+
+void LinuxToplevel::placeManaged() {
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  LinuxBelowLayer* below = stack_->belowLayer();
+  if (!managed() || w == nullptr || below == nullptr || !gdk_window_is_visible(w)) return;
+  if (std::exchange(belowLost_, false)) gdk_window_set_keep_below(w, TRUE);
+  if (mode_ == BelowMode::pagerMoved) {
+    const int scale = gdk_window_get_scale_factor(w);
+    below->moveResizeAsPager(GDK_WINDOW_XID(w), requested_.x * scale, requested_.y * scale, requested_.w * scale,
+                             requested_.h * scale);
+  }
+}
+
+void LinuxToplevel::updateMode() {
+  LinuxBelowLayer* below = stack_->belowLayer();
+  const BelowMode mode = level_ <= 0 && below != nullptr ? below->mode() : BelowMode::overrideRedirect;
+  // Managers read override-redirect and the hints only when a window is mapped; the states go into
+  // the window's properties only while it is unmapped.
+  const bool remap = mode != mode_ && gtk_widget_get_window(window_) != nullptr && gtk_widget_get_visible(window_);
+  if (remap) gtk_widget_hide(window_);
+  // A reparenting manager (KWin, xfwm4) hands a withdrawn window back to the root later; mapped
+  // before that, it would map inside the old frame.
+  if (remap && managed() && !parentIsRoot()) awaitingRoot_ = true;
+  if (mode != mode_) belowLost_ = false;
+  mode_ = mode;
+  // The manager's below layer keeps a managed window under ordinary ones and above the desktop
+  // windows; for an override-redirect window they only describe it to tools that look.
+  gtk_window_set_keep_below(GTK_WINDOW(window_), level_ <= 0);
+  gtk_window_set_keep_above(GTK_WINDOW(window_), level_ > 0);
+  applyMode();
+  if (remap) syncVisibility();
+}
+
+void LinuxToplevel::applyMode() {
+  GdkWindow* w = gtk_widget_get_window(window_);
+  if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
+  gdk_window_set_override_redirect(w, !managed());
+  gdk_window_set_type_hint(w, mode_ == BelowMode::dock         ? GDK_WINDOW_TYPE_HINT_DOCK
+                              : mode_ == BelowMode::pagerMoved ? GDK_WINDOW_TYPE_HINT_NORMAL
+                                                               : GDK_WINDOW_TYPE_HINT_UTILITY);
+  gdk_window_set_decorations(w, static_cast<GdkWMDecoration>(0));
+  if (managed() && !gtk_widget_get_visible(window_)) writeStates();
+}
+
+bool LinuxToplevel::parentIsRoot() const {
+  GdkWindow* w = gtk_widget_get_window(window_);
+  Display* dpy = GDK_WINDOW_XDISPLAY(w);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(dpy, GDK_WINDOW_XID(w), &root, &parent, &children, &n) == 0) return true;
+  if (children != nullptr) XFree(children);
+  return parent == root;
+}
+
+void LinuxToplevel::backOnRoot() {
+  if (!std::exchange(awaitingRoot_, false)) return;
+  syncVisibility();
+  stack_->restack();
+}
+
+void LinuxToplevel::writeStates() const {
+  // GDK still counts an override-redirect window as mapped until its unmap comes back, so it would
+  // ask the manager instead of writing the property the manager reads when the window maps again.
+  GdkWindow* w = gtk_widget_get_window(window_);
+  Display* dpy = GDK_WINDOW_XDISPLAY(w);
+  std::vector<Atom> states{XInternAtom(dpy, level_ <= 0 ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE", False)};
+  if ((behavior_ & platform::canJoinAllSpaces) != 0) states.push_back(XInternAtom(dpy, "_NET_WM_STATE_STICKY", False));
+  if ((behavior_ & platform::ignoresCycle) != 0) {
+    states.push_back(XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False));
+    states.push_back(XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False));
+  }
+  XChangeProperty(dpy, GDK_WINDOW_XID(w), XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
 }
 
 ::Window LinuxToplevel::xid() const {
@@ -175,9 +296,7 @@ void LinuxToplevel::setFrameOrigin(GPoint topLeft) {
 void LinuxToplevel::setLevel(int level) {
   level_ = level;
   if (window_ == nullptr) return;
-  // Read by nobody while override-redirect, but they describe the window to tools that look.
-  gtk_window_set_keep_below(GTK_WINDOW(window_), level < 0);
-  gtk_window_set_keep_above(GTK_WINDOW(window_), level > 0);
+  updateMode();
   stack_->restack();
 }
 
@@ -213,13 +332,13 @@ void LinuxToplevel::orderOut() {
 bool LinuxToplevel::isVisible() const { return window_ != nullptr && wantVisible_; }
 
 void LinuxToplevel::syncVisibility() {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || awaitingRoot_) return;
   const bool show = wantVisible_ && !suppressed_;
   if (show == static_cast<bool>(gtk_widget_get_visible(window_))) return;
   if (show) {
     gtk_widget_show(window_);
-    // A move while hidden can reach the server after the map under load; the window is unmanaged,
-    // so it goes straight to the frame last set.
+    // A move while hidden can reach the server after the map under load; unmanaged, the window goes
+    // straight to the frame last set (managed, the manager's placement is undone too).
     if (GdkWindow* w = gtk_widget_get_window(window_); w != nullptr && requested_.w > 0) {
       gdk_window_move_resize(w, requested_.x, requested_.y, requested_.w, requested_.h);
       moveToDevicePosition();
@@ -306,7 +425,9 @@ void LinuxToplevel::onRealize(GtkWidget* widget, gpointer self) {
   if (GdkWindow* w = gtk_widget_get_window(widget); w != nullptr && GDK_IS_X11_WINDOW(w)) {
     gdk_x11_window_set_frame_sync_enabled(w, FALSE);
   }
-  static_cast<LinuxToplevel*>(self)->applyInputShape();
+  auto* top = static_cast<LinuxToplevel*>(self);
+  top->applyMode();
+  top->applyInputShape();
 }
 
 void LinuxToplevel::checkDisplaced() {
@@ -331,8 +452,24 @@ gboolean LinuxToplevel::onConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
 
 gboolean LinuxToplevel::onMap(GtkWidget*, GdkEvent*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
+  // Requests GDK sent while the unmanaged window was still counted as mapped can reach the manager
+  // after it took the window in, and take it out of the below layer again (mutter, muffin).
+  if (top->managed()) top->belowLost_ = true;
+  top->placeManaged();  // also undoes KWin's placement inside the work area
   top->stack_->restack();
   top->applyInputShape();
+  return FALSE;
+}
+
+gboolean LinuxToplevel::onWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self) {
+  auto* top = static_cast<LinuxToplevel*>(self);
+  if (!top->managed() || !gtk_widget_get_mapped(widget) || (event->changed_mask & GDK_WINDOW_STATE_BELOW) == 0 ||
+      (event->new_window_state & GDK_WINDOW_STATE_BELOW) != 0) {
+    return FALSE;
+  }
+  // A user's rule or a tool took it out of the below layer: the next placement puts it back.
+  top->belowLost_ = true;
+  warnOnce("window.restacked", "window: taken out of its layer by someone else, put back");
   return FALSE;
 }
 

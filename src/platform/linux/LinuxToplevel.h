@@ -11,6 +11,7 @@
 
 #include "model/Geometry.h"
 #include "platform/MainLoop.h"
+#include "platform/linux/LinuxBelowLayer.h"
 #include "platform/TaskHandle.h"
 #include "platform/Window.h"
 
@@ -18,11 +19,13 @@ namespace brindlow::lnx {
 
 class LinuxToplevel;
 
-// Our own top-level windows. They are override-redirect, so no window manager places, constrains or
-// stacks them: this keeps their order. Windows above level 0 go on top of everything in ascending
-// level, the others to the bottom; whenever a managed window is mapped or restacked, the upper ones
-// are raised again. It also knows the monitor a focused full-screen window covers, which hides the
-// windows not marked full-screen auxiliary.
+// Our own top-level windows. Windows above level 0 are override-redirect, so no window manager
+// places, constrains or stacks them, and go on top of everything in ascending level; whenever a
+// managed window is mapped or restacked, they are raised again. The others sit just above the
+// desktop windows and below ordinary ones: managed in the manager's below layer where its compositor
+// draws unmanaged windows over managed ones, else unmanaged and stacked by us (LinuxBelowLayer). It
+// also knows the monitor a focused full-screen window covers, which hides the windows not marked
+// full-screen auxiliary.
 class WindowStack {
  public:
   WindowStack();
@@ -32,23 +35,29 @@ class WindowStack {
 
   void add(LinuxToplevel* window) { windows_.push_back(window); }
   void remove(LinuxToplevel* window);
-  // All windows in level order; `lowered` also sends the lower ones to the bottom.
-  void restack(bool lowered = true) const;
+  // All windows in level order; `lowered` also reorders the managed lower ones in their layer.
+  void restack(bool lowered = true);
+  // Null without an X11 display.
+  LinuxBelowLayer* belowLayer() const { return below_.get(); }
   GdkMonitor* fullscreenMonitor() const { return fullscreenMonitor_; }
   void setFullscreenMonitor(GdkMonitor* monitor);
 
  private:
   static GdkFilterReturn onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer self);
+  void lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending);
 
   std::vector<LinuxToplevel*> windows_;
   GdkMonitor* fullscreenMonitor_ = nullptr;
+  std::unique_ptr<LinuxBelowLayer> below_;
   Display* dpy_ = nullptr;
   ::Window root_ = 0;
+  Atom clientList_ = None;
 };
 
-// One borderless, transparent, override-redirect GTK window with the traits both window kinds share.
-// Frames are page coordinates, kept exactly as set. Nothing else should move it; when something
-// does anyway, the next placement puts it back and the frame stays ours.
+// One borderless, transparent GTK window with the traits both window kinds share: override-redirect,
+// or managed while below the normal layer (see WindowStack). Frames are page coordinates, kept
+// exactly as set. Nothing else should move or restack it; when something does anyway, the next
+// placement puts it back and the frame stays ours.
 class LinuxToplevel {
  public:
   LinuxToplevel(platform::MainLoop& loop, std::shared_ptr<WindowStack> stack, GRect frame);
@@ -87,6 +96,10 @@ class LinuxToplevel {
   void setDeviceNudge(int dx, int dy);
   // The X window, or 0 before it is realized.
   ::Window xid() const;
+  // The manager handed the withdrawn window back to the root: it may be mapped again.
+  void backOnRoot();
+  // Mapped (or to be mapped) as a managed window in the manager's below layer.
+  bool managed() const { return mode_ != BelowMode::overrideRedirect; }
 
   // The content size in logical pixels changed.
   std::function<void(int w, int h)> onContentSize;
@@ -106,6 +119,12 @@ class LinuxToplevel {
   void syncVisibility();
   void checkDisplaced();
   void applyInputShape() const;
+  void updateMode();
+  void applyMode();
+  void writeStates() const;
+  bool parentIsRoot() const;
+  void placeManaged();
+  static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void onRealize(GtkWidget*, gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
@@ -126,6 +145,9 @@ class LinuxToplevel {
   bool clickThrough_ = false;
   bool wantVisible_ = false;  // ordered in by the caller
   bool suppressed_ = false;   // kept out by the full-screen rule
+  BelowMode mode_ = BelowMode::overrideRedirect;
+  bool belowLost_ = false;  // someone took the managed window out of the below layer
+  bool awaitingRoot_ = false;  // withdrawn from a manager's frame, not yet back on the root
   platform::TaskHandle moveCheck_;
 };
 

@@ -4,7 +4,7 @@
 # window, panel mode with the keyboard and back, a focused full-screen window with "hide on full
 # screen" on and off, and at scale 2 the pet placed to the device pixel.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
-E2E_WMS="openbox xfwm4 mutter marco"
+E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/placement
 

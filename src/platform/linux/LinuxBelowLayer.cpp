@@ -1,0 +1,110 @@
+#include "platform/linux/LinuxBelowLayer.h"
+
+#include <X11/Xatom.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/linux/LinuxXProperty.h"
+
+namespace brindlow::lnx {
+
+namespace {
+
+constexpr long kFromPager = 2;  // EWMH source indication: honoured without the program checks
+
+std::string utf8Property(Display* dpy, ::Window w, Atom name) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(dpy, w, name, 0, 256, False, AnyPropertyType, &actual, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr && format == 8) {
+    out.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+// Runs `f` with X errors trapped: the windows we look at belong to others and may go at any time.
+template <class F>
+auto trapped(F f) {
+  GdkDisplay* display = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(display);
+  auto result = f();
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return result;
+}
+
+}  // namespace
+
+LinuxBelowLayer::LinuxBelowLayer(Display* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)) {}
+
+BelowMode LinuxBelowLayer::mode() const {
+  return trapped([this] {
+    const auto check = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
+    if (check.empty()) return BelowMode::overrideRedirect;
+    const std::string name = utf8Property(dpy_, check.front(), XInternAtom(dpy_, "_NET_WM_NAME", False));
+    const auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
+    if (has("KWin")) return BelowMode::pagerMoved;
+    if (has("Mutter") || has("GNOME Shell") || has("Muffin") || has("Metacity") || has("Marco") || has("Xfwm4")) {
+      return BelowMode::dock;
+    }
+    return BelowMode::overrideRedirect;
+  });
+}
+
+::Window LinuxBelowLayer::desktopFrame() {
+  if (desktopKnown_) return desktopFrame_;
+  desktopKnown_ = true;
+  desktopFrame_ = trapped([this]() -> ::Window {
+    const Atom type = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
+    const Atom desktop = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    auto clients = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW);
+    // Bottom to top: the last desktop window found from the top is the one to sit on.
+    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+      const auto types = readProperty32(dpy_, *it, type, XA_ATOM);
+      if (std::find(types.begin(), types.end(), desktop) == types.end()) continue;
+      ::Window w = *it;
+      for (;;) {  // up to the root's child, the manager's frame
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(dpy_, w, &root, &parent, &children, &n) == 0) return 0;
+        if (children != nullptr) XFree(children);
+        if (parent == root_ || parent == 0) return w;
+        w = parent;
+      }
+    }
+    return 0;
+  });
+  return desktopFrame_;
+}
+
+void LinuxBelowLayer::sendToRoot(::Window w, Atom type, long a, long b, long c, long d, long e) const {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = type;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = a;
+  ev.xclient.data.l[1] = b;
+  ev.xclient.data.l[2] = c;
+  ev.xclient.data.l[3] = d;
+  ev.xclient.data.l[4] = e;
+  XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+void LinuxBelowLayer::moveResizeAsPager(::Window w, int x, int y, int width, int height) const {
+  constexpr long kNorthWestAndAllFields = 1 | (0xF << 8);
+  sendToRoot(w, XInternAtom(dpy_, "_NET_MOVERESIZE_WINDOW", False), kNorthWestAndAllFields | (kFromPager << 12), x, y,
+             width, height);
+}
+
+void LinuxBelowLayer::raiseAsPager(::Window w) const {
+  sendToRoot(w, XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False), kFromPager, None, Above, 0, 0);
+}
+
+}  // namespace brindlow::lnx
