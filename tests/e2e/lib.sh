@@ -252,6 +252,13 @@ awaitReady() {
   return 1
 }
 
+# The test pages go through phases, each saved as .phase; a key typed anywhere is their go-ahead.
+phase() { saved ".phase == \"$1\""; }
+phaseState() { echo "phase $(savedValue .phase)"; appState; }
+# waitPhase PHASE: waits for the page to reach PHASE, else ends the suite.
+waitPhase() { await "the page reaches phase $1" 30 phase "$1" -- phaseState || finish; }
+goOn() { xdotool key x; }
+
 # petWindow [W [H]]: the X id of our viewable top level that is W wide (default 200) and H high
 # (any when not given); false when there is none.
 petWindow() {

@@ -16,9 +16,6 @@ buildTools() {
 }
 await "the test tools build" 0 buildTools
 
-phase() { saved ".phase == \"$1\""; }
-waitPhase() { await "the page reaches phase $1" 30 phase "$1" -- savedValue .phase || finish; }
-goOn() { xdotool key x; }
 shoot() { import -window root "$WORK/$1.png" && cp "$WORK/$1.png" "$WORK/shot.png"; }
 # orange X Y: the last shot has the pet's colour at X,Y.
 orange() { case $(pixel shot "$1" "$2") in "srgb(230,99,27)" | "rgb(230,99,27)") return 0 ;; *) return 1 ;; esac; }
