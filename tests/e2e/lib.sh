@@ -5,6 +5,7 @@
 # shellcheck shell=bash
 
 PIDS=()
+E2E_XSERVER=()
 passed=0
 failed=0
 
@@ -148,7 +149,10 @@ wmReady() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window 
 # and defaults to E2E_WM (run.sh sets it for each run of a suite), else openbox.
 startDesktop() {
   WM=${1:-${E2E_WM:-openbox}}
-  Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4> "$WORK/display" 2> "$WORK/xvfb.log" &
+  # startXorgDummy names another X server in E2E_XSERVER.
+  local server=("${E2E_XSERVER[@]}")
+  [ ${#server[@]} -gt 0 ] || server=(Xvfb -screen 0 1280x800x24)
+  "${server[@]}" -displayfd 4 -nolisten tcp 4> "$WORK/display" 2> "$WORK/xvfb.log" &
   PIDS+=($!)
   await "Xvfb starts" 10 grep -qx '[0-9]\+' "$WORK/display" -- tail -3 "$WORK/xvfb.log" || finish
   export DISPLAY=:$(head -1 "$WORK/display")
@@ -308,3 +312,59 @@ EOF
 }
 # pointerOn ID: pointer events at the pointer's place go to that window.
 pointerOn() { [ "$(pointerWindow)" = "$(($1))" ]; }
+
+twoMonitors() {
+  xrandr --listmonitors | grep -q '^Monitors: 2' && xrandr --listmonitors | grep -q '1024/[0-9]*x768/[0-9]*+1280+0'
+}
+# startXorgDummy [WM]: startDesktop on Xorg with the dummy video driver instead of Xvfb, for two
+# monitors that GTK sees (Xvfb's monitors made with xrandr --setmonitor have no output, and GTK
+# ignores them): DUMMY0 at 1280x800 and DUMMY1 at 1024x768 right of it, tops aligned. Both are in the server's configuration, so the window manager starts on them (mutter
+# gives an output that appears later a mode of its own choosing). The configuration and the log stay
+# in WORK; -noreset keeps the server up when the last client leaves.
+startXorgDummy() {
+  mkdir -p "$WORK/xorg.conf.d"
+  cat > "$WORK/xorg.conf" << 'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  # KiB: room for a framebuffer of 3200x1600 at 32 bits, beyond what the suites ask for.
+  VideoRam 65536
+  Option "Monitor-DUMMY0" "first"
+  Option "Monitor-DUMMY1" "second"
+EndSection
+Section "Monitor"
+  Identifier "first"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Option "PreferredMode" "1280x800"
+  Option "Primary" "true"
+EndSection
+Section "Monitor"
+  Identifier "second"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Option "Enable" "true"
+  Option "PreferredMode" "1024x768"
+  Option "Position" "1280 0"
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "first"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3200 1600
+  EndSubSection
+EndSection
+CONF
+  E2E_XSERVER=(Xorg -config "$WORK/xorg.conf" -configdir "$WORK/xorg.conf.d" -logfile "$WORK/xorg.log" -noreset
+    +extension RANDR)
+  startDesktop "$@"
+  E2E_XSERVER=()
+  await "the X server shows two monitors, the second at (1280, 0)" 10 twoMonitors -- xrandr --listmonitors
+}

@@ -63,7 +63,7 @@ for name in "${suites[@]}"; do
     label="$name [$wm]"
     # Each manager that startDesktop knows is named as its program.
     if [ "$wm" != none ] && ! command -v "$wm" > /dev/null; then
-      echo "not ok - $label: no window manager $wm (make e2e installs openbox, xfwm4, mutter and marco)"
+      echo "not ok - $label: no window manager $wm (make e2e installs every one the suites name)"
       total_failed=$((total_failed + 1))
       continue
     fi

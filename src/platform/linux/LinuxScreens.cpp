@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -74,35 +75,41 @@ std::optional<std::string> edidIdentity(Display* dpy, RROutput output, const cha
 
 struct OutputIdentity {
   std::optional<uint32_t> number;
-  std::optional<std::string> uuid;
+  std::optional<std::string> edid;  // the EDID identity, before it becomes a UUID
+  std::string connector;
 };
 
-// The RandR output whose CRTC covers exactly this monitor (device pixels).
-OutputIdentity identify(GdkDisplay* display, const GdkRectangle& device) {
-  if (!GDK_IS_X11_DISPLAY(display)) return {};
-  Display* dpy = GDK_DISPLAY_XDISPLAY(display);
-  OutputIdentity found;
-  gdk_x11_display_error_trap_push(display);
-  if (XRRScreenResources* res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy))) {
-    for (int i = 0; i < res->noutput && !found.number; ++i) {
-      XRROutputInfo* info = XRRGetOutputInfo(dpy, res, res->outputs[i]);
-      if (info == nullptr) continue;
-      if (info->connection == RR_Connected && info->crtc != None) {
-        if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(dpy, res, info->crtc)) {
-          if (crtc->x == device.x && crtc->y == device.y && static_cast<int>(crtc->width) == device.width &&
-              static_cast<int>(crtc->height) == device.height) {
-            found.number = static_cast<uint32_t>(res->outputs[i]);
-            if (auto edid = edidIdentity(dpy, res->outputs[i], info->name)) found.uuid = nameUuid(*edid);
-          }
-          XRRFreeCrtcInfo(crtc);
-        }
-      }
-      XRRFreeOutputInfo(info);
-    }
-    XRRFreeScreenResources(res);
+// The RandR output GDK built the monitor from. GDK's stand-in monitor for a screen without RandR
+// monitors (every output off, as after a framebuffer-only change) has none: it is the primary
+// output's, else the first connected one's, so the key stays the one that screen had.
+RROutput outputOf(Display* dpy, XRRScreenResources* res, GdkMonitor* monitor) {
+  if (const RROutput own = gdk_x11_monitor_get_output(monitor); own != None) return own;
+  if (const RROutput primary = XRRGetOutputPrimary(dpy, DefaultRootWindow(dpy)); primary != None) return primary;
+  for (int i = 0; i < res->noutput; ++i) {
+    XRROutputInfo* info = XRRGetOutputInfo(dpy, res, res->outputs[i]);
+    const bool connected = info != nullptr && info->connection == RR_Connected;
+    if (info != nullptr) XRRFreeOutputInfo(info);
+    if (connected) return res->outputs[i];
   }
-  gdk_x11_display_error_trap_pop_ignored(display);
+  return None;
+}
+
+OutputIdentity identify(Display* dpy, XRRScreenResources* res, GdkMonitor* monitor) {
+  const RROutput output = outputOf(dpy, res, monitor);
+  if (output == None) return {};
+  OutputIdentity found{static_cast<uint32_t>(output), std::nullopt, {}};
+  if (XRROutputInfo* info = XRRGetOutputInfo(dpy, res, output)) {
+    if (info->name != nullptr) found.connector = info->name;
+    XRRFreeOutputInfo(info);
+  }
+  found.edid = edidIdentity(dpy, output, found.connector.c_str());
   return found;
+}
+
+// The screen key the core makes of a display: its UUID, else its number.
+std::string keyOf(const platform::DisplayInfo& d) {
+  if (d.uuid) return *d.uuid;
+  return d.number ? std::to_string(*d.number) : std::string();
 }
 
 GRect toRect(const GdkRectangle& r) {
@@ -161,15 +168,37 @@ std::vector<platform::DisplayInfo> LinuxScreens::readDisplays() const {
   for (int i = 0; i < n; ++i) {
     if (GdkMonitor* m = gdk_display_get_monitor(display_, i); m != primary) order.push_back(m);
   }
+  Display* dpy = GDK_IS_X11_DISPLAY(display_) ? GDK_DISPLAY_XDISPLAY(display_) : nullptr;
+  XRRScreenResources* res = nullptr;
+  if (dpy != nullptr) {
+    gdk_x11_display_error_trap_push(display_);
+    res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+  }
+  std::set<std::string> keys;  // two monitors never share a key
   for (GdkMonitor* m : order) {
     GdkRectangle geometry, workarea;
     gdk_monitor_get_geometry(m, &geometry);
     gdk_monitor_get_workarea(m, &workarea);
     const int scale = std::max(1, gdk_monitor_get_scale_factor(m));
-    const GdkRectangle device{geometry.x * scale, geometry.y * scale, geometry.width * scale, geometry.height * scale};
-    OutputIdentity id = identify(display_, device);
-    out.push_back({id.number, std::move(id.uuid), rootToPage(toRect(geometry)), rootToPage(toRect(workarea)),
-                   static_cast<double>(scale)});
+    OutputIdentity id = res != nullptr ? identify(dpy, res, m) : OutputIdentity{};
+    platform::DisplayInfo info{id.number, std::nullopt, rootToPage(toRect(geometry)), rootToPage(toRect(workarea)),
+                               static_cast<double>(scale)};
+    if (id.edid) {
+      // Two panels with one EDID, serial number included (a splitter copies it), differ by connector.
+      std::string identity = *id.edid;
+      if (keys.contains(nameUuid(identity))) identity += ":" + id.connector;
+      info.uuid = nameUuid(identity);
+    }
+    // A monitor that borrowed another's output (one that xrandr --setmonitor made without one).
+    for (int repeat = 1; keys.contains(keyOf(info)); ++repeat) {
+      info.uuid = nameUuid("output-" + std::to_string(id.number.value_or(0)) + "#" + std::to_string(repeat));
+    }
+    keys.insert(keyOf(info));
+    out.push_back(std::move(info));
+  }
+  if (dpy != nullptr) {
+    if (res != nullptr) XRRFreeScreenResources(res);
+    gdk_x11_display_error_trap_pop_ignored(display_);
   }
   return out;
 }
