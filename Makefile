@@ -13,16 +13,19 @@ RUN_PACKAGES := libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev 
 # desktops' settings schemas, which they do not depend on. weston with xwayland is the Wayland session,
 # gir1.2-gtk-3.0 draws its native window. Xorg with the dummy driver and xrandr give the two-monitor
 # desktop. trayer is the XEmbed tray, python3-gi the bus stand-ins, imagemagick reads the screen's
-# pixels, gcc and libx11-dev build the test tools, libgtk-3-bin has gtk-launch.
+# pixels, gcc and libx11-dev build the test tools, libgtk-3-bin has gtk-launch, appstream validates
+# the metainfo.
 E2E_PACKAGES := xvfb xauth openbox xcompmgr xfwm4 mutter marco mate-settings-daemon-common kwin-x11 muffin \
   cinnamon-settings-daemon i3 weston xwayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils \
   x11-utils xdotool dbus-x11 dbus-bin libgl1-mesa-dri jq python3 trayer python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 \
-  libglib2.0-bin desktop-file-utils imagemagick libgtk-3-bin gcc libx11-dev
+  libglib2.0-bin desktop-file-utils imagemagick libgtk-3-bin gcc libx11-dev appstream
 
-FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The unversioned runtime package follows the release's clang (14 on Debian 12, 19 on Debian 13).
+FUZZ_PACKAGES := clang libclang-rt-dev
 
-# Where `make install` puts the program (bin/), its resources and page (share/brindlow/), its menu
-# entry and icon (share/applications/, share/icons/).
+# Where `make install` puts the program (bin/), its web-process module (lib/brindlow/), its resources
+# and page (share/brindlow/), its menu entry, icon and metainfo (share/applications/, share/icons/,
+# share/metainfo/).
 PREFIX ?= /usr/local
 
 # "sudo" when the folder $(1), or the nearest one of its parents that exists, is not writable.
@@ -41,7 +44,7 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-.PHONY: run test e2e install uninstall deps-core deps-run deps-e2e deps-fuzz configure build clean
+.PHONY: run need-display test e2e install uninstall deps-core deps-run deps-e2e deps-fuzz configure build clean
 
 deps-core:
 	@$(call install-missing,$(CORE_PACKAGES))
@@ -65,25 +68,40 @@ test: deps-core
 	@$(MAKE) --no-print-directory build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Stops with one line when there is no local X11 display to show the pet on.
-define need-display
+# Why DISPLAY names no X server that answers, in one line; nothing when it does. A local display (:0,
+# unix:0) needs a server listening on its socket (as /proc/net/unix lists it), any other (host:0) a
+# TCP connection to port 6000 plus its number. bash and coreutils suffice: a fresh machine has no X
+# client tools.
+define display-problem
 d="$${DISPLAY:-}"; \
+host=$${d%:*}; n=$${d##*:}; n=$${n%%.*}; sock=/tmp/.X11-unix/X$$n; \
 if [ -z "$$d" ]; then \
-  echo "make run: no X11 display (DISPLAY is not set): start it from a desktop session, or headless: Xvfb :99 & DISPLAY=:99 make run"; \
-  exit 1; \
-fi; \
-case $$d in :*|unix:*) \
-  n=$${d#*:}; n=$${n%%.*}; \
-  if [ ! -S /tmp/.X11-unix/X$$n ]; then \
-    echo "make run: cannot open the X11 display $$d (no /tmp/.X11-unix/X$$n): set DISPLAY to a running X server, e.g. DISPLAY=:0 make run"; \
-    exit 1; \
-  fi ;; \
-esac
+  echo "no X11 display (DISPLAY is not set): run it in a terminal of an X11 desktop session; without one, apt-get install xvfb, then Xvfb :99 & DISPLAY=:99 make run"; \
+elif case $$n in ''|*[!0-9]*) true ;; *) false ;; esac; then \
+  echo "DISPLAY=$$d names no X11 display (host:number, e.g. :0)"; \
+elif [ -z "$$host" ] || [ "$$host" = unix ]; then \
+  if [ -r /proc/net/unix ]; then \
+    awk -v s="$$sock" '$$4 == "00010000" && ($$8 == s || $$8 == "@" s) { found = 1 } END { exit !found }' /proc/net/unix; \
+  else \
+    [ -S "$$sock" ]; \
+  fi || echo "no X server answers on DISPLAY=$$d (none listens on $$sock): set DISPLAY to a running one, e.g. DISPLAY=:0 make run"; \
+else \
+  port=$$((6000 + n)); \
+  timeout 3 bash -c 'exec 3<> "/dev/tcp/$$0/$$1"' "$$host" "$$port" 2> /dev/null || \
+    echo "no X server answers on DISPLAY=$$d (no connection to $$host port $$port): set DISPLAY to a running one, e.g. DISPLAY=:0 make run"; \
+fi
 endef
 
+# `make run` stops here, with that one line, before anything is installed or built.
+ifneq ($(filter run need-display,$(MAKECMDGOALS)),)
+  display_problem := $(shell $(display-problem))
+  $(if $(display_problem),$(error $(display_problem)))
+endif
+need-display:
+	@:
+
 # Builds only the program, after checking for a display.
-run:
-	@$(need-display)
+run: need-display
 	@$(MAKE) --no-print-directory deps-run configure
 	@cmake --build $(BUILD) -j $(JOBS) --target brindlow
 	@./$(BUILD)/brindlow
@@ -106,19 +124,25 @@ e2e: deps-e2e
 	@$(MAKE) --no-print-directory build
 	@tests/e2e/run.sh
 
-# Built as the user; only the copy into $(PREFIX) runs with sudo, and only when it needs to.
+# Builds what it installs (the program and its web-process module, not the tests) as the user; only
+# the copy into $(PREFIX) runs with sudo, and only when it needs to.
 install: deps-run
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) -j $(JOBS) --target brindlow
 	@$(call sudo-for,$(PREFIX)) cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Removes what the last `make install` from this build folder wrote (CMake's install_manifest.txt),
-# then the resource folder's empty directories.
+# then, once empty, the folders it created (install_directories.txt, deepest first; its first line is
+# the prefix).
 uninstall:
 	@[ -f $(BUILD)/install_manifest.txt ] || { echo "uninstall: no $(BUILD)/install_manifest.txt"; exit 1; }
-	@info=$$(grep '/share/brindlow/info.json$$' $(BUILD)/install_manifest.txt | head -1); \
-	sudo=$(call sudo-for,$$(head -1 $(BUILD)/install_manifest.txt)); \
+	@sudo=$(call sudo-for,$$(head -1 $(BUILD)/install_manifest.txt)); \
 	xargs -d '\n' $$sudo rm -f -- < $(BUILD)/install_manifest.txt; \
-	if [ -n "$$info" ] && [ -d "$$(dirname "$$info")" ]; then $$sudo find "$$(dirname "$$info")" -depth -type d -empty -delete; fi; \
+	if [ -f $(BUILD)/install_directories.txt ]; then \
+	  tail -n +2 $(BUILD)/install_directories.txt | while IFS= read -r d; do \
+	    if [ -d "$$d" ]; then $$sudo find "$$d" -depth -type d -empty -delete; fi; \
+	  done; \
+	fi; \
 	echo "uninstall: removed $$(grep -c '' $(BUILD)/install_manifest.txt) files"
 
 clean:

@@ -368,3 +368,15 @@ CONF
   E2E_XSERVER=()
   await "the X server shows two monitors, the second at (1280, 0)" 10 twoMonitors -- xrandr --listmonitors
 }
+
+# startSystemBus: a private bus standing for the system bus, for the suites' stand-ins of system
+# services; the program finds it through DBUS_SYSTEM_BUS_ADDRESS, the stand-ins through E2E_SYSTEM_BUS.
+startSystemBus() {
+  dbus-daemon --session --nofork --address="unix:path=$WORK/system_bus" --print-address=5 5> "$WORK/system_bus.address" \
+    > "$WORK/system_bus.log" 2>&1 &
+  PIDS+=($!)
+  await "the private system bus starts" 10 test -s "$WORK/system_bus.address" -- cat "$WORK/system_bus.log" || finish
+  DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$WORK/system_bus.address")
+  E2E_SYSTEM_BUS=$DBUS_SYSTEM_BUS_ADDRESS
+  export DBUS_SYSTEM_BUS_ADDRESS E2E_SYSTEM_BUS
+}

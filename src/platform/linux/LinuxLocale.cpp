@@ -9,10 +9,30 @@
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
+#include <unistd.h>
 
 namespace brindlow::lnx {
 
 namespace {
+
+constexpr const char* kLocaled = "org.freedesktop.locale1";
+constexpr const char* kLocaledPath = "/org/freedesktop/locale1";
+constexpr const char* kAccounts = "org.freedesktop.Accounts";
+constexpr const char* kAccountsPath = "/org/freedesktop/Accounts";
+constexpr const char* kAccountsUser = "org.freedesktop.Accounts.User";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+constexpr int kCallTimeoutMs = 5000;
+
+// The messages language a locale list ("LANG=ko_KR.UTF-8", "LC_MESSAGES=...") names, as the
+// environment would choose it: LANGUAGE, then LC_MESSAGES, then LANG.
+std::string messagesLanguage(const std::vector<std::string>& assignments) {
+  for (const std::string_view name : {"LANGUAGE=", "LC_MESSAGES=", "LANG="}) {
+    for (const std::string& a : assignments) {
+      if (a.starts_with(name) && a.size() > name.size()) return a.substr(name.size());
+    }
+  }
+  return {};
+}
 
 // "pt_BR.UTF-8@euro" → "pt-BR"; "" for the C and POSIX locales.
 std::string tagFromLocaleName(std::string_view name) {
@@ -69,19 +89,169 @@ std::string group(std::string_view digits, std::string_view grouping, std::strin
   return out;
 }
 
-}  // namespace
-
-std::vector<std::string> LinuxLocale::preferredLanguages() const {
-  std::vector<std::string> tags;
-  const std::string language = envOrEmpty("LANGUAGE");
+// Each name of a colon-separated list ("ja_JP.UTF-8:en") as a tag.
+void addTags(std::vector<std::string>& tags, std::string_view list) {
   size_t start = 0;
-  while (start <= language.size()) {
-    const auto colon = language.find(':', start);
-    const auto end = colon == std::string::npos ? language.size() : colon;
-    addTag(tags, tagFromLocaleName(std::string_view(language).substr(start, end - start)));
+  while (start <= list.size()) {
+    const auto colon = list.find(':', start);
+    const auto end = colon == std::string::npos ? list.size() : colon;
+    addTag(tags, tagFromLocaleName(list.substr(start, end - start)));
     if (colon == std::string::npos) break;
     start = colon + 1;
   }
+}
+
+}  // namespace
+
+// What a call's answer needs: the locale, whether it is still there, and what was asked.
+struct LinuxLocale::Call {
+  LinuxLocale* self;
+  std::weak_ptr<bool> alive;
+  Source source = Source::system;
+  bool initial = false;
+
+  LinuxLocale* get() const {
+    auto a = alive.lock();
+    return a && *a ? self : nullptr;
+  }
+};
+
+LinuxLocale::LinuxLocale(platform::LogSink& log)
+    : log_(log),
+      system_(busOrNull(G_BUS_TYPE_SYSTEM)),
+      cancellable_(adopt(g_cancellable_new())),
+      alive_(std::make_shared<bool>(true)) {
+  if (!system_) return;
+  subscribe(kLocaled, kLocaledPath, kProperties, "PropertiesChanged", kLocaled);
+  ask(Source::system, true);
+  findUser();
+}
+
+LinuxLocale::~LinuxLocale() {
+  *alive_ = false;
+  g_cancellable_cancel(cancellable_.get());
+  for (const guint id : subscriptions_) g_dbus_connection_signal_unsubscribe(system_.get(), id);
+}
+
+void LinuxLocale::subscribe(const char* sender, const char* path, const char* interface, const char* member,
+                            const char* arg0) {
+  auto* call = new Call{this, alive_};
+  subscriptions_.push_back(g_dbus_connection_signal_subscribe(
+      system_.get(), sender, interface, member, path, arg0, G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar* path, const gchar* interface, const gchar*, GVariant* parameters,
+         gpointer data) {
+        if (auto* self = static_cast<Call*>(data)->get())
+          guarded("a locale signal", [&] { self->onSignal(path, interface, parameters); });
+      },
+      call, [](gpointer data) { delete static_cast<Call*>(data); }));
+}
+
+void LinuxLocale::onSignal(const gchar* path, const gchar* interface, GVariant* parameters) {
+  const Source source = g_strcmp0(path, kLocaledPath) == 0 ? Source::system : Source::user;
+  if (g_strcmp0(interface, kAccountsUser) == 0) {
+    ask(Source::user, false);  // "Changed" says only that something did
+    return;
+  }
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return garbage("a property change");
+  const char* name = source == Source::system ? "Locale" : "Language";
+  GVariantPtr changed(g_variant_get_child_value(parameters, 1));
+  if (GVariantPtr value{g_variant_lookup_value(changed.get(), name, nullptr)}) return heard(source, value.get(), false);
+  GVariantPtr invalidated(g_variant_get_child_value(parameters, 2));
+  GVariantIter iter;
+  g_variant_iter_init(&iter, invalidated.get());
+  const gchar* each = nullptr;
+  while (g_variant_iter_next(&iter, "&s", &each)) {
+    if (g_strcmp0(each, name) == 0) return ask(source, false);
+  }
+}
+
+void LinuxLocale::ask(Source source, bool initial) {
+  const bool system = source == Source::system;
+  if (!system && userPath_.empty()) return;
+  auto* call = new Call{this, alive_, source, initial};
+  g_dbus_connection_call(
+      system_.get(), system ? kLocaled : kAccounts, system ? kLocaledPath : userPath_.c_str(), kProperties, "Get",
+      g_variant_new("(ss)", system ? kLocaled : kAccountsUser, system ? "Locale" : "Language"), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancellable_.get(),
+      [](GObject* bus, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        GErrorOut err;
+        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, err.out()));
+        LinuxLocale* self = call->get();
+        if (!reply || self == nullptr) return;  // not running here: nothing to hear
+        guarded("a locale answer", [&] {
+          if (!g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(v)"))) return self->garbage("an answer");
+          GVariantPtr boxed(g_variant_get_child_value(reply.get(), 0));
+          GVariantPtr value(g_variant_get_variant(boxed.get()));
+          self->heard(call->source, value.get(), call->initial);
+        });
+      },
+      call);
+}
+
+void LinuxLocale::findUser() {
+  auto* call = new Call{this, alive_, Source::user, true};
+  g_dbus_connection_call(
+      system_.get(), kAccounts, kAccountsPath, kAccounts, "FindUserById",
+      g_variant_new("(x)", static_cast<gint64>(::getuid())), nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+      cancellable_.get(),
+      [](GObject* bus, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        GErrorOut err;
+        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, err.out()));
+        LinuxLocale* self = call->get();
+        if (!reply || self == nullptr) return;
+        guarded("the user's account", [&] {
+          if (!g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(o)"))) return self->garbage("the user's account");
+          const gchar* path = nullptr;
+          g_variant_get(reply.get(), "(&o)", &path);
+          self->userPath_ = path;
+          self->subscribe(kAccounts, path, kProperties, "PropertiesChanged", kAccountsUser);
+          self->subscribe(kAccounts, path, kAccountsUser, "Changed", nullptr);
+          self->ask(Source::user, true);
+        });
+      },
+      call);
+}
+
+void LinuxLocale::heard(Source source, GVariant* value, bool initial) {
+  std::string language;
+  if (source == Source::system) {
+    if (!g_variant_is_of_type(value, G_VARIANT_TYPE_STRING_ARRAY)) return garbage("the system's locale");
+    gsize n = 0;
+    const gchar** strings = g_variant_get_strv(value, &n);
+    std::vector<std::string> assignments(strings, strings + n);
+    g_free(strings);
+    language = messagesLanguage(assignments);
+  } else {
+    if (!g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) return garbage("the user's language");
+    language = g_variant_get_string(value, nullptr);
+  }
+  std::optional<std::string>& known = source == Source::system ? systemLanguage_ : userLanguage_;
+  if (initial) {
+    if (!known) known = language;  // a change heard before the first answer stands
+    return;
+  }
+  // A change of another part of the locale (LC_TIME) names the same language: nothing to tell.
+  if (known == language) return;
+  known = language;
+  changed_ = true;
+  if (onChange_) onChange_();
+}
+
+void LinuxLocale::garbage(const char* what) {
+  if (warned_) return;
+  warned_ = true;
+  log_.logError(std::string("locale: unreadable answer for ") + what + " on the system bus; the language stays");
+}
+
+std::vector<std::string> LinuxLocale::preferredLanguages() const {
+  std::vector<std::string> tags;
+  if (changed_) {
+    if (userLanguage_ && !userLanguage_->empty()) addTags(tags, *userLanguage_);
+    if (systemLanguage_) addTags(tags, *systemLanguage_);
+  }
+  addTags(tags, envOrEmpty("LANGUAGE"));
   // The first of these that is set is the locale messages use.
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const std::string value = envOrEmpty(name);

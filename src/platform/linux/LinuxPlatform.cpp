@@ -36,7 +36,7 @@ struct LinuxPlatform::Services {
   LinuxMainLoop loop;
   LinuxProcessInfo processInfo;
   LinuxResources resources;
-  LinuxLocale locale;
+  LinuxLocale locale{logSink};
   LinuxDefaults defaults;
   platform::PosixFileSystem files;
   LinuxLoginItems loginItems;
@@ -48,7 +48,7 @@ struct LinuxPlatform::Services {
   LinuxWindowList windowList;
   LinuxWebEngine webEngine;
   LinuxStatusBar statusBar{kApplicationId, resources.pathForResource("icons", "")};
-  LinuxSystemEvents systemEvents{loop};
+  LinuxSystemEvents systemEvents{loop, locale};
   LinuxScreensAsleep screensAsleep{systemEvents};  // what the core sees: screens asleep, then the rest
   // Last, so it goes first: completions it keeps may hold the last owner of core objects, which must
   // go while the other services they use still exist.

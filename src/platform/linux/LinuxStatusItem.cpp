@@ -1,8 +1,11 @@
 #include "platform/linux/LinuxStatusItem.h"
 
 #include <exception>
+#include <mutex>
+#include <set>
 #include <utility>
 
+#include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxCoordinates.h"
 
 namespace brindlow::lnx {
@@ -23,7 +26,9 @@ void runSelect(GtkMenuItem*, gpointer data) {
 
 void freeSelect(gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }
 
-GtkWidget* buildItem(const platform::MenuItemModel& model) {
+GtkWidget* buildMenu(const platform::MenuModel& model, GtkAccelGroup* keys);
+
+GtkWidget* buildItem(const platform::MenuItemModel& model, GtkAccelGroup* keys) {
   using Kind = platform::MenuItemModel::Kind;
   if (model.kind == Kind::separator) return gtk_separator_menu_item_new();
   GtkWidget* item = nullptr;
@@ -36,27 +41,35 @@ GtkWidget* buildItem(const platform::MenuItemModel& model) {
   }
   gtk_widget_set_sensitive(item, model.enabled && model.kind != Kind::label);
   if (model.kind == Kind::submenu) {
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(model.children));
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(model.children, keys));
   } else if (model.kind == Kind::action && model.onSelect) {
     g_signal_connect_data(item, "activate", G_CALLBACK(runSelect), new std::function<void()>(model.onSelect),
                           freeSelect, GConnectFlags(0));
   }
   if (!model.keyEquivalent.empty()) {
-    // Shown as a hint; it works while a popped-up menu holds the keyboard.
+    // An accelerator of the menu's group: the popped-up menu shows it beside the title, and the
+    // exported menu carries it as the item's "shortcut" (the exporter reads accelerators only).
     const guint key = gdk_unicode_to_keyval(g_utf8_get_char(model.keyEquivalent.c_str()));
-    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); GTK_IS_ACCEL_LABEL(label))
-      gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, GDK_CONTROL_MASK);
+    gtk_widget_add_accelerator(item, "activate", keys, key, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
   }
   return item;
+}
+
+GtkWidget* buildMenu(const platform::MenuModel& model, GtkAccelGroup* keys) {
+  GtkWidget* menu = gtk_menu_new();
+  gtk_menu_set_accel_group(GTK_MENU(menu), keys);
+  for (const auto& entry : model) gtk_menu_shell_append(GTK_MENU_SHELL(menu), buildItem(entry, keys));
+  gtk_widget_show_all(menu);
+  return menu;
 }
 
 }  // namespace
 
 GtkWidget* buildMenu(const platform::MenuModel& model) {
-  GtkWidget* menu = gtk_menu_new();
-  for (const auto& entry : model) gtk_menu_shell_append(GTK_MENU_SHELL(menu), buildItem(entry));
-  gtk_widget_show_all(menu);
-  return menu;
+  // One group for every menu, never freed: the menu exporter still disconnects from an item's group
+  // while the old menu goes, after the menu itself has let go of it.
+  static GtkAccelGroup* const keys = gtk_accel_group_new();
+  return buildMenu(model, keys);
 }
 
 // The notification standing for the hint. Replies from the notification server arrive later and
@@ -87,6 +100,105 @@ void closeNotification(GDBusConnection* bus, guint32 id) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kItemPathPrefix = "/org/ayatana/NotificationItem/";
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
+
+// Where the indicator library exports the item: its id with every character but letters and digits
+// made "_".
+std::string itemPath(const std::string& applicationId) {
+  std::string path = kItemPathPrefix;
+  for (const char c : applicationId) path += g_ascii_isalnum(c) ? c : '_';
+  return path;
+}
+
+}  // namespace
+
+// The item's ToolTip property, which the indicator library does not export: a filter on the session
+// connection answers Get for it beside the library, and adds it to the library's GetAll replies.
+// Filters run on GDBus's worker thread, hence the lock.
+struct LinuxStatusItem::ToolTip {
+  std::mutex lock;
+  std::string title;
+  std::set<std::pair<std::string, guint32>> getAll;  // (caller, serial) of GetAll calls not yet answered
+
+  // (sa(iiay)ss): icon name, icon pixmaps, title, description; the item's own icon stands.
+  GVariant* value() {
+    std::lock_guard guard(lock);
+    return g_variant_new("(s@a(iiay)ss)", "", g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
+                         title.c_str(), "");
+  }
+
+  static GDBusMessage* filter(GDBusConnection* bus, GDBusMessage* message, gboolean incoming, gpointer data) {
+    auto* self = static_cast<ToolTip*>(data);
+    return incoming ? self->onIncoming(bus, message) : self->onOutgoing(message);
+  }
+
+  GDBusMessage* onIncoming(GDBusConnection* bus, GDBusMessage* message) {
+    const char* path = g_dbus_message_get_path(message);
+    GVariant* body = g_dbus_message_get_body(message);
+    if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL || path == nullptr ||
+        !g_str_has_prefix(path, kItemPathPrefix) ||
+        g_strcmp0(g_dbus_message_get_interface(message), kPropertiesInterface) != 0 || body == nullptr)
+      return message;
+    const char* member = g_dbus_message_get_member(message);
+    if (g_strcmp0(member, "Get") == 0 && g_variant_is_of_type(body, G_VARIANT_TYPE("(ss)"))) {
+      const gchar* interface = nullptr;
+      const gchar* name = nullptr;
+      g_variant_get(body, "(&s&s)", &interface, &name);
+      if (g_strcmp0(interface, kItemInterface) != 0 || g_strcmp0(name, "ToolTip") != 0) return message;
+      GDBusMessage* reply = g_dbus_message_new_method_reply(message);
+      g_dbus_message_set_body(reply, g_variant_new("(v)", value()));
+      g_dbus_connection_send_message(bus, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+      g_object_unref(reply);
+      g_object_unref(message);
+      return nullptr;  // answered: the library never sees it
+    }
+    if (g_strcmp0(member, "GetAll") == 0 && g_variant_is_of_type(body, G_VARIANT_TYPE("(s)"))) {
+      const gchar* interface = nullptr;
+      g_variant_get(body, "(&s)", &interface);
+      const char* sender = g_dbus_message_get_sender(message);
+      if (g_strcmp0(interface, kItemInterface) == 0) {
+        std::lock_guard guard(lock);
+        getAll.emplace(sender != nullptr ? sender : "", g_dbus_message_get_serial(message));
+      }
+    }
+    return message;
+  }
+
+  GDBusMessage* onOutgoing(GDBusMessage* message) {
+    const auto type = g_dbus_message_get_message_type(message);
+    if (type != G_DBUS_MESSAGE_TYPE_METHOD_RETURN && type != G_DBUS_MESSAGE_TYPE_ERROR) return message;
+    {
+      std::lock_guard guard(lock);
+      const char* destination = g_dbus_message_get_destination(message);
+      if (getAll.erase({destination != nullptr ? destination : "", g_dbus_message_get_reply_serial(message)}) == 0)
+        return message;
+    }
+    GVariant* body = g_dbus_message_get_body(message);
+    if (type != G_DBUS_MESSAGE_TYPE_METHOD_RETURN || body == nullptr ||
+        !g_variant_is_of_type(body, G_VARIANT_TYPE("(a{sv})")))
+      return message;
+    GDBusMessage* copy = g_dbus_message_copy(message, nullptr);  // a message on its way is locked
+    if (copy == nullptr) return message;
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+    GVariantPtr all(g_variant_get_child_value(body, 0));
+    GVariantIter iter;
+    g_variant_iter_init(&iter, all.get());
+    while (GVariant* entry = g_variant_iter_next_value(&iter)) {
+      g_variant_builder_add_value(&properties, entry);
+      g_variant_unref(entry);
+    }
+    g_variant_builder_add(&properties, "{sv}", "ToolTip", value());
+    g_dbus_message_set_body(copy, g_variant_new("(a{sv})", &properties));
+    g_object_unref(message);
+    return copy;
+  }
+};
 
 // The indicator class with its fallback hooks overridden, so that the item learns which icon the
 // library made for an XEmbed tray (the hooks are the library's documented way to change the fallback).
@@ -144,6 +256,11 @@ LinuxStatusItem::LinuxStatusItem(std::string applicationId, std::optional<std::s
 
   hint_ = std::make_shared<Hint>();
   hint_->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (hint_->bus) {
+    toolTip_ = new ToolTip();
+    toolTipFilter_ = g_dbus_connection_add_filter(hint_->bus, ToolTip::filter, toolTip_,
+                                                  [](gpointer data) { delete static_cast<ToolTip*>(data); });
+  }
   if (hint_->bus) {
     auto* call = new NotifyCall{hint_, 0, nullptr};
     g_dbus_connection_call(
@@ -233,7 +350,14 @@ void LinuxStatusItem::setTitle(std::string_view title, platform::ImagePosition) 
 void LinuxStatusItem::setToolTip(std::string_view tip) {
   if (!indicator_) return;
   tip_ = std::string(tip);
-  app_indicator_set_title(indicator_, tip_.c_str());  // the nearest thing an indicator has
+  app_indicator_set_title(indicator_, tip_.c_str());  // hosts without ToolTip show the title
+  if (!toolTip_) return;
+  {
+    std::lock_guard guard(toolTip_->lock);
+    toolTip_->title = tip_;
+  }
+  g_dbus_connection_emit_signal(hint_->bus, nullptr, itemPath(applicationId_).c_str(), kItemInterface, "NewToolTip",
+                                nullptr, nullptr);
 }
 
 void LinuxStatusItem::setMenuProvider(std::function<platform::MenuModel()> provider) {
@@ -314,6 +438,9 @@ void LinuxStatusItem::remove() {
   closeHint();
   if (rebuild_) g_source_remove(rebuild_);
   rebuild_ = 0;
+  if (toolTipFilter_) g_dbus_connection_remove_filter(hint_->bus, toolTipFilter_);  // frees toolTip_ once idle
+  toolTipFilter_ = 0;
+  toolTip_ = nullptr;
   g_signal_handlers_disconnect_by_data(indicator_, this);
   g_object_set_data(G_OBJECT(indicator_), FallbackWatch::kItemKey, nullptr);
   fallbackIcon_ = nullptr;

@@ -30,7 +30,8 @@ GtkWidget* buildMenu(const platform::MenuModel& model);
 
 // The tray item: an ayatana app indicator. Hosts read the exported menu whenever they like and
 // seldom say when it opens, so the menu is rebuilt from the provider (on a later turn) whenever the
-// core says what it shows has changed. The hint is a desktop notification. Registered with a
+// core says what it shows has changed; key equivalents travel as the items' shortcuts, the tooltip as
+// the item's ToolTip. The hint is a desktop notification. Registered with a
 // StatusNotifier host, the button's place on screen is never known; without one, the library falls
 // back to an XEmbed tray icon, which is seen once a tray embeds it, at the place the tray gives it.
 class LinuxStatusItem final : public platform::StatusItem {
@@ -58,6 +59,7 @@ class LinuxStatusItem final : public platform::StatusItem {
 
  private:
   struct Hint;
+  struct ToolTip;
   static void onConnectionChanged(AppIndicator* indicator, gboolean connected, gpointer self);
   friend struct FallbackWatch;
   // The library's own XEmbed icon, while it stands in for a StatusNotifier host; null otherwise.
@@ -80,6 +82,8 @@ class LinuxStatusItem final : public platform::StatusItem {
   std::string iconPath_;
   int nextFace_ = 0;
   std::shared_ptr<Hint> hint_;
+  ToolTip* toolTip_ = nullptr;  // owned by the bus filter
+  guint toolTipFilter_ = 0;
 };
 
 }  // namespace brindlow::lnx

@@ -43,8 +43,9 @@ struct LinuxSystemEvents::Ref {
   static void release(gpointer data) { delete static_cast<Ref*>(data); }
 };
 
-LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop)
+LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop, LinuxLocale& locale)
     : loop_(loop),
+      locale_(locale),
       system_(busOrNull(G_BUS_TYPE_SYSTEM)),
       session_(busOrNull(G_BUS_TYPE_SESSION)),
       power_(adopt(g_power_profile_monitor_dup_default())),
@@ -63,6 +64,7 @@ LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop)
     }
     askScreenSavers();
   }
+  locale_.setOnChange([this] { observers_.emit(platform::SystemEvent::currentLocaleChanged); });
   if (power_) {
     powerHandler_ = g_signal_connect(power_.get(), "notify::power-saver-enabled",
                                      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
@@ -74,6 +76,7 @@ LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop)
 }
 
 LinuxSystemEvents::~LinuxSystemEvents() {
+  locale_.setOnChange(nullptr);
   *alive_ = false;
   g_cancellable_cancel(cancellable_.get());
   if (powerHandler_ != 0) g_signal_handler_disconnect(power_.get(), powerHandler_);

@@ -10,6 +10,7 @@
 #include "platform/MainLoop.h"
 #include "platform/SystemEvents.h"
 #include "platform/linux/GlibUtil.h"
+#include "platform/linux/LinuxLocale.h"
 #include "platform/linux/Observers.h"
 
 namespace brindlow::lnx {
@@ -27,12 +28,12 @@ namespace brindlow::lnx {
 //   so, unlocked once none does. Lockers differ in which of them they tell, and in what order.
 // - powerStateChanged: the power-saver profile switching on or off.
 // - Never reported here: screensDidSleep / DidWake (no common display-sleep signal), thermalStateChanged
-//   (no thermal state for a session), currentLocaleChanged (a running process's locale never changes),
-//   screenParametersChanged (Screens reports it).
+//   (no thermal state for a session), screenParametersChanged (Screens reports it).
+// - currentLocaleChanged: the locale's sources on the system bus named another language (LinuxLocale).
 // Without a system bus (a container) only the screen saver and the power profile report anything.
 class LinuxSystemEvents : public platform::SystemEvents {
  public:
-  explicit LinuxSystemEvents(platform::MainLoop& loop);
+  LinuxSystemEvents(platform::MainLoop& loop, LinuxLocale& locale);
   ~LinuxSystemEvents() override;
 
   platform::Subscription observe(platform::SystemEvent event, std::function<void()> handler) override;
@@ -64,6 +65,7 @@ class LinuxSystemEvents : public platform::SystemEvents {
   void setLockSource(const std::string& source, bool locked);
 
   platform::MainLoop& loop_;
+  LinuxLocale& locale_;
   Observers<platform::SystemEvent> observers_;
   GObjectPtr<GDBusConnection> system_;
   GObjectPtr<GDBusConnection> session_;

@@ -1,20 +1,29 @@
 # shellcheck shell=bash
-# A real install into a temporary prefix: the program, its resources and page, the menu entry and the
-# icon land in their XDG places; the desktop finds the entry and starts the installed program through
-# it, which runs the installed page from the prefix; and "Open at Login" names the installed program.
+# A real install into a temporary prefix: the program, its resources and page, the menu entry, the
+# icon and the software centre's metainfo land in their XDG places and validate; the entry speaks the
+# program's five languages; the desktop finds the entry and starts the installed program through it,
+# which runs the installed page from the prefix and whose taskbar entry the menu entry names; "Open at
+# Login" names the installed program; `make uninstall` then leaves the prefix as it was.
 startDesktop
 
 APP_ID=io.github.brindlow.Brindlow
 BUILD_DIR=$(dirname "$BIN")
 PREFIX=$WORK/prefix
 SHARE=$PREFIX/share
-# cmake --install rewrites the build folder's install_manifest.txt, which `make uninstall` reads: keep
-# the one of the user's own install.
-manifest=$BUILD_DIR/install_manifest.txt
-[ -f "$manifest" ] && cp "$manifest" "$WORK/install_manifest.txt"
+# cmake --install rewrites the build folder's install_manifest.txt and install_directories.txt, which
+# `make uninstall` reads: the user's own are put back when the suite ends.
+records=(install_manifest.txt install_directories.txt)
+for r in "${records[@]}"; do [ -f "$BUILD_DIR/$r" ] && cp "$BUILD_DIR/$r" "$WORK/user-$r"; done
+restoreRecords() {
+  for r in "${records[@]}"; do
+    if [ -f "$WORK/user-$r" ]; then mv "$WORK/user-$r" "$BUILD_DIR/$r"; else rm -f "$BUILD_DIR/$r"; fi
+  done
+}
+trap 'restoreRecords; cleanup' EXIT
+# A folder that was there before the install stays after the uninstall, even empty.
+mkdir -p "$SHARE/applications"
 installed=0
 check "cmake --install into a temporary prefix" cmake --install "$BUILD_DIR" --prefix "$PREFIX" || installed=$?
-if [ -f "$WORK/install_manifest.txt" ]; then mv "$WORK/install_manifest.txt" "$manifest"; else rm -f "$manifest"; fi
 [ "$installed" -eq 0 ] || finish
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
@@ -32,8 +41,38 @@ entryNamesInstalled() {
     ls "$SHARE"/icons/hicolor/*/apps/$APP_ID.*
 }
 check "the menu entry names the installed program and an installed icon" entryNamesInstalled -- cat "$entry"
-check "the menu entry validates (desktop-file-validate from desktop-file-utils, which make e2e installs)" \
-  desktop-file-validate "$entry"
+# desktop-file-validate (desktop-file-utils) prints its findings and still exits 0 on hints: any line
+# is a failure.
+entryValid() { desktop-file-validate "$entry" && [ -z "$(desktop-file-validate "$entry")" ]; }
+check "the menu entry validates" entryValid
+metainfo=$SHARE/metainfo/$APP_ID.metainfo.xml
+check "the metainfo validates (appstreamcli from appstream)" appstreamcli validate --no-net "$metainfo"
+metainfoLaunches() {
+  grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" && not grep project_license "$metainfo"
+}
+check "the metainfo launches the installed menu entry and names no license of the project" metainfoLaunches \
+  -- grep 'launchable' "$metainfo"
+
+# The entry in each language of the program, as the desktop reads it: the name is the program's own
+# ("app.name" of its string table), the generic name and comment are translated.
+resourceText() {  # resourceText LANG KEY
+  sed -n "s/^\"$2\" = \"\(.*\)\";$/\1/p" "$ROOT/resources/$1.lproj/Localizable.strings"
+}
+entryAs() {  # entryAs LANG: name|generic name|comment as GLib reads them under that language
+  LANGUAGE=$1 LC_ALL=C.UTF-8 /usr/bin/python3 -c '
+import sys
+from gi.repository import Gio
+e = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])
+print("|".join([e.get_name(), e.get_generic_name() or "", e.get_description() or ""]))' "$entry"
+}
+english=$(entryAs en)
+for lang in ko ja es pt; do
+  read -r seen < <(entryAs "$lang")
+  IFS='|' read -r name generic comment <<< "$seen"
+  IFS='|' read -r _ englishGeneric englishComment <<< "$english"
+  check "the entry in $lang: $seen" test "$name" = "$(resourceText "$lang" app.name)" -a -n "$generic" \
+    -a "$generic" != "$englishGeneric" -a -n "$comment" -a "$comment" != "$englishComment" -- echo "in English: $english"
+done
 
 # The desktop's view of the prefix, and the installed program on its own resources.
 export XDG_DATA_DIRS=$SHARE:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
@@ -42,6 +81,9 @@ busPid() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.GetConnectionUnixProcessID "string:$APP_ID" 2> /dev/null | awk '/uint32/ {print $2}'
 }
+# With the taskbar entry on, so that its window class can be compared with the menu entry's.
+mkdir -p "$XDG_CONFIG_HOME/brindlow"
+echo '{"prefs.dockIcon": true}' > "$XDG_CONFIG_HOME/brindlow/defaults.json"
 gtk-launch "$APP_ID" > "$WORK/menu.out" 2> "$WORK/menu.err"
 launched=$?
 busOwned() { [ -n "$(busPid)" ]; }
@@ -53,6 +95,17 @@ if await "gtk-launch $APP_ID starts the installed program (status $launched)" 15
   # The sample page places the pet on the bottom of the screen after its hello: the panel shows only then.
   onFloor() { PET=$(petWindow) && [ "$(geometryOf "$PET" | cut -d, -f2)" = 616 ]; }
   expect "the installed page says hello and stands the pet on the screen bottom" 30 onFloor -- petFrames
+  # The taskbar entry is the managed window titled "Brindlow"; WM_CLASS is "instance", "class".
+  entryClass() {
+    for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
+      xprop -id "$w" WM_NAME 2> /dev/null | grep -q '= "Brindlow"$' &&
+        xprop -id "$w" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p' && return 0
+    done
+    return 1
+  }
+  classNamed() { local c; c=$(entryClass) && grep -qx "StartupWMClass=$c" "$entry"; }
+  classes() { echo "the entry's window: $(entryClass)"; grep StartupWMClass "$entry"; }
+  expect "StartupWMClass names the taskbar entry's window class" 10 classNamed -- classes
   # Not a child of this shell: there is no exit status to read, only that it ends.
   kill -TERM "$APP"
   savedOnExit() { waitFor 20 appGone && saved '.v == 1 and (.day | length) == 10'; }
@@ -74,3 +127,10 @@ if awaitReady "the installed program starts on the install page"; then
   check "the autostart entry validates" desktop-file-validate "$autostart"
   terminate
 fi
+
+# `make uninstall` from the build folder: nothing of ours is left, not even an empty folder, and the
+# folder that was there before stays.
+make -C "$ROOT" --no-print-directory uninstall BUILD="$BUILD_DIR" > "$WORK/uninstall.log" 2>&1
+left=$(cd "$PREFIX" && find . -mindepth 1 | sort | tr '\n' ' ')
+check "make uninstall leaves only the folder that was there before (left: $left)" \
+  test "$left" = "./share ./share/applications " -- tail -3 "$WORK/uninstall.log"

@@ -5,13 +5,8 @@
 startDesktop
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/lock
 
-# A private system bus: the program finds logind through DBUS_SYSTEM_BUS_ADDRESS.
-dbus-daemon --session --nofork --address="unix:path=$WORK/system_bus" --print-address=5 5> "$WORK/system_bus.address" \
-  > "$WORK/system_bus.log" 2>&1 &
-PIDS+=($!)
-await "the private system bus starts" 10 test -s "$WORK/system_bus.address" -- cat "$WORK/system_bus.log" || finish
-export DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$WORK/system_bus.address") E2E_SYSTEM_BUS
-E2E_SYSTEM_BUS=$DBUS_SYSTEM_BUS_ADDRESS
+# A private system bus, where the program finds logind.
+startSystemBus
 
 standIns() {  # standIns [--locked]: (re)starts the stand-ins, sets STANDINS
   /usr/bin/python3 "$ROOT/tests/e2e/stand-ins/session-lock.py" "$@" > "$WORK/stand-ins.out" 2> "$WORK/stand-ins.err" &

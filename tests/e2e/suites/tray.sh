@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # The tray item is seen where the desktop has a StatusNotifier host and where it has only an XEmbed
-# tray, so the taskbar-entry fallback stays off in both; with neither it switches on.
+# tray, so the taskbar-entry fallback stays off in both; with neither it switches on. Over the session
+# bus the item carries its name as ToolTip and its menu the items' shortcuts.
 startDesktop
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/tray
 DEFAULTS=$XDG_CONFIG_HOME/brindlow/defaults.json
@@ -42,11 +43,29 @@ if expect "the item registers with the watcher" 10 test -s "$WORK/items" -- tail
   layout() { gdbus call --session --dest "$NAME" --object-path "$MENU" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]'; }
   menuHolds() { layout > "$WORK/layout" && grep -q "Tray Tester · Lv 4" "$WORK/layout" && grep -q "Today: 42 keys · 7 cells" "$WORK/layout"; }
   expect "its exported menu ($MENU) holds the page's status lines" 10 menuHolds -- cat "$WORK/layout"
+  # The tooltip is the item's name, "app.name" of the string table, also among all properties.
+  label() { sed -n "s/^\"$1\" = \"\\(.*\\)\";\$/\\1/p" "$BRINDLOW_RESOURCES/en.lproj/Localizable.strings"; }
+  appName=$(label app.name)
+  property() {  # property METHOD [NAME]: Get or GetAll of the item's properties
+    gdbus call --session --dest "$NAME" --object-path "$OBJ" --method "org.freedesktop.DBus.Properties.$1" \
+      org.kde.StatusNotifierItem ${2:+"$2"}
+  }
+  check "its ToolTip carries the name $appName" grep -qF "'$appName'" <(property Get ToolTip) -- property Get ToolTip
+  check "and GetAll lists it beside the library's own properties" \
+    grep -qF "'ToolTip': <('', @a(iiay) [], '$appName', '')>" <(property GetAll) -- property GetAll
+  # Three items have key equivalents, exported as their shortcuts; no other item has one.
+  shortcuts() { /usr/bin/python3 "$ROOT/tests/e2e/tools/menu-items.py" "$NAME" "$MENU" | awk -F'\t' '$2 != ""'; }
+  expected=$(printf '%s\tControl+o\n%s\tControl+comma\n%s\tControl+q' "$(label menu.wardrobe)" "$(label menu.settings)" \
+    "$(label menu.quit)")
+  check "the exported items carry the shortcuts Control+o, Control+comma and Control+q" \
+    test "$(shortcuts)" = "$expected" -- shortcuts
 fi
 fallbackDecided
 check "registered with a host, no taskbar entry (prefs.dockIcon stays false)" noDockIcon -- defaults
 check "and no taskbar entry window" noTaskbarEntry
 stopApp
+# The exported menu was rebuilt for each status: its key groups outlive every rebuild.
+check "no GLib criticals while the menu was rebuilt" not grep CRITICAL "$WORK/watched.err"
 kill "$WATCHER"
 wait "$WATCHER" 2> /dev/null
 
