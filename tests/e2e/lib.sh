@@ -29,6 +29,8 @@ fail() {
 #                                                     comes (no verdict), a failure when not
 # On failure the report says what was looked for, what SHOW printed after the wait and the
 # condition's own output (standard output and error) with its exit status, from its last try.
+# Conditions run in the suite's shell: the harness's own locals start with _ so that a condition reads
+# the suite's variables (status, second, ...), not the harness's.
 check() { local _name=$1; shift; verdict pass "$_name" 0 "$@"; }
 expect() { verdict pass "$@"; }
 await() { verdict : "$@"; }

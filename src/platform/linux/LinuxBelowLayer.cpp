@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxBelowLayer.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -67,20 +68,33 @@ BelowMode LinuxBelowLayer::mode() const {
     // Bottom to top: the last desktop window found from the top is the one to sit on.
     for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
       const auto types = readProperty32(dpy_, *it, type, XA_ATOM);
-      if (std::find(types.begin(), types.end(), desktop) == types.end()) continue;
-      ::Window w = *it;
-      for (;;) {  // up to the root's child, the manager's frame
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (XQueryTree(dpy_, w, &root, &parent, &children, &n) == 0) return 0;
-        if (children != nullptr) XFree(children);
-        if (parent == root_ || parent == 0) return w;
-        w = parent;
-      }
+      if (std::find(types.begin(), types.end(), desktop) != types.end()) return frameOf(*it);
     }
     return 0;
   });
   return desktopFrame_;
+}
+
+::Window LinuxBelowLayer::frameOf(::Window w) const {
+  for (;;) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(dpy_, w, &root, &parent, &children, &n) == 0) return 0;
+    if (children != nullptr) XFree(children);
+    if (parent == root_ || parent == 0) return w;
+    w = parent;
+  }
+}
+
+void LinuxBelowLayer::copyInputShapeToFrame(::Window w) const {
+  trapped([this, w] {
+    const ::Window frame = frameOf(w);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (frame == 0 || frame == w || XTranslateCoordinates(dpy_, w, frame, 0, 0, &x, &y, &child) == 0) return false;
+    XShapeCombineShape(dpy_, frame, ShapeInput, x, y, w, ShapeInput, ShapeSet);
+    return true;
+  });
 }
 
 void LinuxBelowLayer::sendToRoot(::Window w, Atom type, long a, long b, long c, long d, long e) const {

@@ -30,11 +30,17 @@ class LinuxBelowLayer {
   ::Window desktopFrame();
   void desktopsChanged() { desktopKnown_ = false; }
 
+  // Gives the frame a reparenting manager put `w` in the input shape of `w`, so clicks that pass
+  // through `w` also pass through the frame; nothing while `w` is a child of the root.
+  void copyInputShapeToFrame(::Window w) const;
+
   void moveResizeAsPager(::Window w, int x, int y, int width, int height) const;
   // To the top of its layer, through the manager (a raise request from a program may be refused).
   void raiseAsPager(::Window w) const;
 
  private:
+  // The root child holding `w` (the manager's frame, or `w` itself), or 0 when `w` is gone.
+  ::Window frameOf(::Window w) const;
   void sendToRoot(::Window w, Atom type, long a, long b, long c, long d, long e) const;
 
   Display* dpy_;

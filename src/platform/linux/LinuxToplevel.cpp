@@ -112,9 +112,12 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
   const bool clientsChanged = ev->type == PropertyNotify && ev->xproperty.window == stack->root_ &&
                               ev->xproperty.atom == stack->clientList_;
   if (managedCameOrWent || clientsChanged) stack->below_->desktopsChanged();
-  if (ev->type == ReparentNotify && ev->xreparent.parent == stack->root_) {
+  if (ev->type == ReparentNotify) {
+    const bool toRoot = ev->xreparent.parent == stack->root_;
     for (LinuxToplevel* top : std::vector(stack->windows_)) {
-      if (top->xid() == ev->xreparent.window) guarded("the window stack", [top] { top->backOnRoot(); });
+      if (top->xid() != ev->xreparent.window) continue;
+      // Into a manager's frame: the frame takes our input shape.
+      guarded("the window stack", [top, toRoot] { toRoot ? top->backOnRoot() : top->applyInputShape(); });
     }
   }
   if (clientsChanged) guarded("the window stack", [stack] { stack->restack(false); });
@@ -393,6 +396,11 @@ void LinuxToplevel::applyInputShape() const {
   std::unique_ptr<cairo_region_t, decltype(&cairo_region_destroy)> region(
       clickThrough_ ? cairo_region_create() : cairo_region_create_rectangle(&everything), cairo_region_destroy);
   gdk_window_input_shape_combine_region(w, region.get(), 0, 0);
+  // KWin copies our input shape to the frame it puts a managed window in, but a frame made when the
+  // window went back into the below layer a second time kept its first shape: clicks on the pet's
+  // hit area went to the window below. So the frame gets each shape from us as well.
+  LinuxBelowLayer* below = stack_->belowLayer();
+  if (managed() && below != nullptr && GDK_IS_X11_WINDOW(w)) below->copyInputShapeToFrame(GDK_WINDOW_XID(w));
 }
 
 void LinuxToplevel::setBoundingShape(const cairo_region_t* region) {

@@ -98,6 +98,8 @@ class LinuxToplevel {
   ::Window xid() const;
   // The manager handed the withdrawn window back to the root: it may be mapped again.
   void backOnRoot();
+  // Sets the click-through input shape again, on the window and on a manager's frame around it.
+  void applyInputShape() const;
   // Mapped (or to be mapped) as a managed window in the manager's below layer.
   bool managed() const { return mode_ != BelowMode::overrideRedirect; }
 
@@ -118,7 +120,6 @@ class LinuxToplevel {
   void moveToDevicePosition() const;
   void syncVisibility();
   void checkDisplaced();
-  void applyInputShape() const;
   void updateMode();
   void applyMode();
   void writeStates() const;

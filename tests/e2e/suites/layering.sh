@@ -2,14 +2,18 @@
 # Window levels on a desktop with a file manager's desktop window (started after the program) and an
 # ordinary window over our windows: with on-top off the pet, a screen strip in "always" mode and a
 # window strip not stood on show above the desktop window and below the ordinary one, also after a new
-# placement and an activation; with on-top on the pet and the stood-on strip show above it, and a
-# screen strip lifted by typing drops back 6 s after the last key without leaving its picture behind.
+# placement and an activation, and clicks pass through them to the desktop window (also where a
+# window manager framed them) except on the pet's hit area, which takes its click; with on-top on the
+# pet and the stood-on strip show above it, and a screen strip lifted by typing drops back 6 s after
+# the last key without leaving its picture behind and lets clicks through again; on-top off once more,
+# the pet lets clicks through beside its hit area.
 # Judged from screenshot pixels and the X stack.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/layering
 await "the test tool builds" 0 cc -O2 -o "$WORK/solidwindow" "$ROOT/tests/e2e/tools/solidwindow.c" -lX11
+await "the shape tool builds" 0 cc -O2 -o "$WORK/inputshape" "$ROOT/tests/e2e/tools/inputshape.c" -lX11 -lXext
 
 # Colours (compositors may round a channel by one or two): the stand-ins', the page's pet, and its land
 # drawn at 85 % over the desktop window and over the ordinary window.
@@ -57,7 +61,7 @@ viewable() { xwininfo -name "$1" | grep -q IsViewable; }
 
 # A file manager's desktop started after the program, then an ordinary window over the pet's right
 # half, the left part of the window strip and the middle of the screen strip.
-"$WORK/solidwindow" e2e-desktop DESKTOP 0 0 1280 800 2050a0 &
+"$WORK/solidwindow" e2e-desktop DESKTOP 0 0 1280 800 2050a0 "$WORK/presses" &
 PIDS+=($!)
 await "the desktop window maps" 10 viewable e2e-desktop
 "$WORK/solidwindow" e2e-cover NORMAL 400 200 500 590 30a040 &
@@ -89,6 +93,47 @@ belowChecks "after the ordinary window is activated" 310
 check "no window of ours was moved or restacked by someone else" \
   not grep -E 'moved or resized by someone else|taken out of its layer' "$APP_ERR"
 
+# Clicks with on-top off. A reparenting manager puts a managed window of ours in a frame of its own;
+# a click there must still reach the desktop window below, not the frame.
+pet=$(petWindow 200 200)
+presses() { if [ -f "$WORK/presses" ]; then wc -l < "$WORK/presses"; else echo 0; fi; }
+# pointTo X Y: the relative nudge makes the raw motion that the hit tester follows (XTest's absolute
+# moves make none on Xvfb).
+pointTo() { xdotool mousemove "$1" "$(($2 - 1))" mousemove_relative 0 1; }
+clickThrough() { [ "$("$WORK/inputshape" "$pet")" = 0 ]; }
+takesMouse() { not clickThrough; }
+morePresses() { [ "$(presses)" -gt "$1" ]; }
+# reachesDesktop X Y: with the pet click-through, a click there reaches the desktop window.
+reachesDesktop() {
+  local before
+  pointTo "$1" "$2"
+  waitFor 5 clickThrough || return 1
+  before=$(presses)
+  xdotool click 1
+  waitFor 5 morePresses "$before"
+}
+# underPointer: the root's child under the pointer (a manager's frame?), to show beside a failed click.
+underPointer() { xwininfo -id "$(pointerWindow)" | sed -n 2p; }
+# checkReachesDesktop NAME X Y
+checkReachesDesktop() { check "$1" reachesDesktop "$2" "$3" -- underPointer; }
+checkReachesDesktop "on-top off, a click where nothing of ours is reaches the desktop window" 100 100
+checkReachesDesktop "on-top off, a click on the screen strip reaches the desktop window" 200 790
+checkReachesDesktop "on-top off, a click on the window strip not stood on reaches the desktop window" 950 290
+# petClicks WHEN PRESSES-ON-THE-PAGE-AFTER
+petClicks() {
+  checkReachesDesktop "$1, a click on the pet beside its hit area reaches the desktop window" 350 450
+  pointTo 350 350
+  if await "$1, the pet takes the mouse over its hit area" 5 takesMouse -- "$WORK/inputshape" "$pet"; then
+    local before
+    before=$(presses)
+    xdotool click 1
+    expect "$1, a click on the pet's hit area reaches the page" 5 saved ".pointerDown == $2" -- savedValue .pointerDown
+    check "$1, and not the desktop window" test "$(presses)" -eq "$before" -- presses
+  fi
+  checkReachesDesktop "$1, moved off the hit area the pet lets clicks through again" 350 450
+}
+petClicks "on-top off" 1
+
 goOn
 waitPhase onTop
 shown "on top: the pet shows above the ordinary window" 450 400 "$PET"
@@ -101,6 +146,14 @@ expect "6 s after the last key the pixels under the ordinary window are its own 
   -- pixels shot 600,788
 cp "$WORK/shot.png" "$WORK/dropped.png"
 shown "the dropped screen strip still shows beside the ordinary window" 200 795 "$LAND"
+checkReachesDesktop "a click on the dropped screen strip reaches the desktop window" 200 790
+
+# On-top off again: the pet goes back into the below layer (a new frame where the manager frames it).
+goOn
+waitPhase belowAgain
+shown "on-top off again: the pet is hidden below the ordinary window" 450 400 "$COVER"
+pet=$(petWindow 200 200)
+petClicks "on-top off again" 2
 
 terminate
 check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState

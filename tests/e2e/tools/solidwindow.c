@@ -1,6 +1,8 @@
 // A window of one solid colour, for judging from screenshot pixels what is drawn above what:
-//   solidwindow NAME TYPE X Y W H RRGGBB
-// TYPE is an EWMH window type such as DESKTOP (a file manager's full-screen desktop) or NORMAL.
+//   solidwindow NAME TYPE X Y W H RRGGBB [PRESSES]
+// TYPE is an EWMH window type such as DESKTOP (a file manager's full-screen desktop) or NORMAL. With
+// PRESSES, each button press the window receives is appended to that file as a line "press X Y" (root
+// coordinates), to see which clicks reach it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,8 +11,8 @@
 #include <unistd.h>
 
 int main(int argc, char **argv) {
-  if (argc != 8) {
-    fprintf(stderr, "usage: %s NAME TYPE X Y W H RRGGBB\n", argv[0]);
+  if (argc != 8 && argc != 9) {
+    fprintf(stderr, "usage: %s NAME TYPE X Y W H RRGGBB [PRESSES]\n", argv[0]);
     return 2;
   }
   Display *d = XOpenDisplay(NULL);
@@ -34,7 +36,19 @@ int main(int argc, char **argv) {
   size.flags = USPosition | USSize;
   size.x = x, size.y = y, size.width = w, size.height = h;
   XSetWMNormalHints(d, win, &size);
+  if (argc == 9) XSelectInput(d, win, ButtonPressMask);
   XMapWindow(d, win);
   XFlush(d);
-  for (;;) pause();
+  if (argc == 8) {
+    for (;;) pause();
+  }
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type != ButtonPress) continue;
+    FILE *presses = fopen(argv[8], "a");
+    if (!presses) return 1;
+    fprintf(presses, "press %d %d\n", ev.xbutton.x_root, ev.xbutton.y_root);
+    fclose(presses);
+  }
 }
