@@ -1,6 +1,7 @@
 # Shared harness of the end-to-end suites, sourced by run.sh inside one suite's private session bus.
 # A suite gets: WORK (its own folder), SAVE, DISPLAY of its own Xvfb with a window manager and a
-# compositor (WM names it once startDesktop ran), XDG_* folders under WORK, and the helpers below. It reports with pass/fail/check.
+# compositor (WM names it once startDesktop ran), XDG_* folders under WORK, and the helpers below.
+# It reports with check, expect and await (or pass and fail); every wait is on a condition.
 # shellcheck shell=bash
 
 PIDS=()
@@ -9,18 +10,100 @@ passed=0
 failed=0
 
 pass() { passed=$((passed + 1)); echo "ok - ${SUITE:-}${SUITE:+: }$1"; }
-fail() { failed=$((failed + 1)); echo "not ok - ${SUITE:-}${SUITE:+: }$1${2:+: $2}"; }
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1; shift
-  if "$@" 2> /dev/null; then pass "$name"; else fail "$name"; fi
+# fail NAME [DETAIL...]: each line of each DETAIL goes under the verdict as a diagnostic.
+fail() {
+  failed=$((failed + 1))
+  echo "not ok - ${SUITE:-}${SUITE:+: }$1"
+  shift
+  local detail line
+  for detail in "$@"; do
+    while IFS= read -r line; do echo "#   $line"; done <<< "$detail"
+  done
 }
-# A jq test on the file the page wrote.
-saved() { [ -f "$SAVE" ] && jq -e "$1" "$SAVE" > /dev/null 2>&1; }
-waitFor() {  # waitFor SECONDS COMMAND...: polls every 0.1 s
-  local tries=$(($1 * 10)); shift
-  while [ $tries -gt 0 ]; do "$@" && return 0; sleep 0.1; tries=$((tries - 1)); done
-  return 1
+
+# The verdicts. A condition is a command (often a function of the suite) that holds when it exits 0;
+# after its arguments may come -- and a command whose output shows what the condition looked at.
+#   check NAME CONDITION... [-- SHOW...]              one look, now
+#   expect NAME SECONDS CONDITION... [-- SHOW...]     waits up to SECONDS for the condition
+#   await NAME SECONDS CONDITION... [-- SHOW...]      a step the checks after it need: silent when it
+#                                                     comes (no verdict), a failure when not
+# On failure the report says what was looked for, what SHOW printed after the wait and the
+# condition's own output (standard output and error) with its exit status, from its last try.
+# Conditions run in the suite's shell: the harness's own locals start with _ so that a condition reads
+# the suite's variables (status, second, ...), not the harness's.
+check() { local _name=$1; shift; verdict pass "$_name" 0 "$@"; }
+expect() { verdict pass "$@"; }
+await() { verdict : "$@"; }
+verdict() {  # verdict ON-SUCCESS NAME SECONDS CONDITION... [-- SHOW...]
+  local _onSuccess=$1 _name=$2 _seconds=$3 _condition=() _show=() _status
+  shift 3
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do _condition+=("$1"); shift; done
+  [ $# -gt 0 ] && shift && _show=("$@")
+  local _out
+  _out=$(mktemp "$WORK/.poll.XXXXXX")
+  if poll "$_out" "$_seconds" "${_condition[@]}"; then
+    rm -f "$_out"
+    "$_onSuccess" "$_name"
+    return 0
+  else
+    _status=$?
+  fi
+  local _looked="checked"
+  [ "$_seconds" != 0 ] && _looked="waited $_seconds s for"
+  local _lines=("$_looked: $(squeeze "${_condition[*]}")")
+  if [ ${#_show[@]} -gt 0 ]; then
+    local _seen
+    _seen=$("${_show[@]}" 2>&1)
+    if [[ $_seen == *$'\n'* ]]; then _lines+=("seen after it:" "$(sed 's/^/  /' <<< "$_seen")"); else _lines+=("seen after it: $_seen"); fi
+  fi
+  if [ -s "$_out" ]; then
+    _lines+=("its output (exit status $_status):" "$(tail -n 30 "$_out" | sed 's/^/  /')")
+  else
+    _lines+=("exit status $_status, no output")
+  fi
+  rm -f "$_out"
+  fail "$_name" "${_lines[@]}"
+  return "$_status"
 }
+squeeze() { printf '%s' "$1" | tr -s ' \n' ' '; }
+# poll OUT SECONDS COMMAND...: runs COMMAND until it exits 0 or SECONDS (may be fractional; 0: one
+# try) have passed, every 0.1 s, in this shell (so it may set variables). OUT keeps the output of the
+# last try; the status is that of the last try.
+poll() {
+  local _out=$1 _status _whole=${2%%.*} _part=000000
+  [[ $2 == *.* ]] && _part=${2#*.}000000
+  local _deadline=$((${EPOCHREALTIME/./} + ${_whole:-0} * 1000000 + 10#${_part:0:6}))
+  shift 2
+  while :; do
+    "$@" > "$_out" 2>&1
+    _status=$?
+    [ "$_status" -eq 0 ] && return 0
+    [ "${EPOCHREALTIME/./}" -ge "$_deadline" ] && return "$_status"
+    sleep 0.1
+  done
+}
+# waitFor SECONDS COMMAND...: the same wait without a verdict; on timeout the last try's output goes
+# to standard error.
+waitFor() {
+  local _out _status=0
+  _out=$(mktemp "$WORK/.poll.XXXXXX")
+  poll "$_out" "$@" || { _status=$?; cat "$_out" >&2; }
+  rm -f "$_out"
+  return "$_status"
+}
+not() { ! "$@"; }
+# A jq test on the file the page wrote; when it does not hold, what the file holds goes to stderr.
+saved() {
+  [ -f "$SAVE" ] && jq -e "$1" "$SAVE" > /dev/null && return 0
+  local _status=$?
+  saveDump >&2
+  return "$_status"
+}
+saveDump() {
+  if [ -f "$SAVE" ]; then echo "the save file holds: $(jq -c . "$SAVE" 2>&1 | head -c 600)"; else echo "no save file at $SAVE"; fi
+}
+# savedValue FILTER: the compact value of FILTER in the save file (to show beside a check).
+savedValue() { jq -c "$1" "$SAVE" 2>&1 || echo "no save file at $SAVE"; }
 alive() { kill -0 "$1" 2> /dev/null; }
 
 cleanup() {
@@ -73,10 +156,7 @@ startDesktop() {
   [ ${#server[@]} -gt 0 ] || server=(Xvfb -screen 0 1280x800x24)
   "${server[@]}" -displayfd 4 -nolisten tcp 4> "$WORK/display" 2> "$WORK/xvfb.log" &
   PIDS+=($!)
-  if ! waitFor 10 grep -qx '[0-9]\+' "$WORK/display"; then
-    fail "Xvfb starts" "$(tail -3 "$WORK/xvfb.log")"
-    finish
-  fi
+  await "Xvfb starts" 10 grep -qx '[0-9]\+' "$WORK/display" -- tail -3 "$WORK/xvfb.log" || finish
   export DISPLAY=:$(head -1 "$WORK/display")
   # What the bus starts for the window manager (a settings daemon) sees this display and these folders.
   dbus-update-activation-environment DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME 2> /dev/null
@@ -101,10 +181,8 @@ startDesktop() {
       weston --backend=headless-backend.so --use-pixman --xwayland --socket="$WAYLAND_DISPLAY" --width=1280 \
         --height=800 --idle-time=0 --debug > "$WORK/wm.log" 2>&1 &
       PIDS+=($!)
-      if ! waitFor 30 grep -q "xserver listening on display :" "$WORK/wm.log"; then
-        fail "weston starts with XWayland" "$(tail -3 "$WORK/wm.log")"
-        finish
-      fi
+      await "weston starts with XWayland" 30 grep -q "xserver listening on display :" "$WORK/wm.log" \
+        -- tail -3 "$WORK/wm.log" || finish
       DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WORK/wm.log" | head -1)
       export DISPLAY
       dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR 2> /dev/null
@@ -122,15 +200,12 @@ startDesktop() {
   "${wm[@]}" > "$WORK/wm.log" 2>&1 &
   local wmPid=$!
   PIDS+=("$wmPid")
-  if ! waitFor 30 wmReady; then
-    fail "$WM starts" "$(alive $wmPid || echo 'it ended: ')$(tail -3 "$WORK/wm.log")"
-    finish
-  fi
+  await "$WM starts" 30 wmReady -- sh -c "kill -0 $wmPid 2> /dev/null || echo 'it ended:'; tail -3 '$WORK/wm.log'" || finish
   if [ "$WM" = openbox ]; then
     xcompmgr > "$WORK/xcompmgr.log" 2>&1 &
     PIDS+=($!)
   fi
-  waitFor 30 ownsSelection _NET_WM_CM_S0 || fail "$WM runs a compositor" "$(tail -3 "$WORK/wm.log")"
+  await "$WM runs a compositor" 30 ownsSelection _NET_WM_CM_S0 -- tail -3 "$WORK/wm.log"
 }
 
 # The program, on the bundle $BRINDLOW_RESOURCES (tests/e2e/bundle unless the suite sets another).
@@ -138,9 +213,10 @@ export XDG_DATA_HOME=$WORK/data XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WOR
 export BRINDLOW_RESOURCES=${BRINDLOW_RESOURCES:-$ROOT/tests/e2e/bundle} BRINDLOW_LOG_STDERR=1
 SAVE=$XDG_DATA_HOME/Brindlow/save.json
 
-launch() {  # launch LOG-NAME [ARGS...]: starts the program, sets APP
+launch() {  # launch LOG-NAME [ARGS...]: starts the program, sets APP and APP_ERR (its standard error)
   local log=$1; shift
-  "$BIN" "$@" > "$WORK/$log.out" 2> "$WORK/$log.err" &
+  APP_ERR=$WORK/$log.err
+  "$BIN" "$@" > "$WORK/$log.out" 2> "$APP_ERR" &
   APP=$!
   PIDS+=($APP)
 }
@@ -155,22 +231,93 @@ waitExit() {
     kill "$APP" 2> /dev/null
   fi
 }
+# terminate: SIGTERM to APP, which ends through the page's flush; sets status as waitExit 20 does.
+terminate() {
+  kill -TERM "$APP"
+  waitExit 20
+}
+# runSecond LOG-NAME SECONDS: runs another instance to its end; sets second to its exit status (124:
+# still running after SECONDS).
+runSecond() {
+  timeout "$2" "$BIN" > "$WORK/$1.out" 2> "$WORK/$1.err"
+  second=$?
+}
+# What the program said last and whether it still runs, to show beside a check about it.
+appState() {
+  alive "$APP" && echo "running" || echo "ended"
+  tail -3 "$APP_ERR" 2> /dev/null
+}
 
 # waitReady: the page wrote its ready phase, or the program is gone (then false at once).
-readyOrGone() { saved '.phase == "ready"' || ! alive "$APP"; }
+readyOrGone() { saved '.phase == "ready"' 2> /dev/null || ! alive "$APP"; }
 waitReady() { waitFor 30 readyOrGone && saved '.phase == "ready"'; }
+# awaitReady NAME: waitReady, and a failure NAME with the save file and the program's last words.
+awaitReady() {
+  waitReady 2> /dev/null && return 0
+  fail "$1" "$(saveDump)" "the program: $(appState)"
+  return 1
+}
 
-# petWindow: the X id of our viewable top level that is W wide (default 200).
+# The test pages go through phases, each saved as .phase; a key typed anywhere is their go-ahead.
+phase() { saved ".phase == \"$1\""; }
+phaseState() { echo "phase $(savedValue .phase)"; appState; }
+# waitPhase PHASE: waits for the page to reach PHASE, else ends the suite.
+waitPhase() { await "the page reaches phase $1" 30 phase "$1" -- phaseState || finish; }
+goOn() { xdotool key x; }
+
+# petWindow [W [H]]: the X id of our viewable top level that is W wide (default 200) and H high
+# (any when not given); false when there is none.
 petWindow() {
-  xdotool search --name '^brindlow$' 2> /dev/null | while read -r w; do
-    xwininfo -id "$w" | grep -q 'Map State: IsViewable' && xwininfo -id "$w" | grep -q "Width: ${1:-200}\$" && echo "$w"
-  done | head -1
+  local w info
+  for w in $(xdotool search --name '^brindlow$' 2> /dev/null); do
+    info=$(xwininfo -id "$w" 2> /dev/null) || continue
+    grep -q 'Map State: IsViewable' <<< "$info" && grep -q "Width: ${1:-200}\$" <<< "$info" &&
+      { [ -z "${2:-}" ] || grep -q "Height: $2\$" <<< "$info"; } && echo "$w" && return 0
+  done
+  return 1
 }
 # geometryOf ID: "x,y,wxh" of a window in root coordinates.
 geometryOf() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print x","y","w"x"h}'
 }
+# petAt W H "x,y,WxH": our viewable window of that size is at that place.
+petAt() { local w; w=$(petWindow "$1" "$2") && [ "$(geometryOf "$w")" = "$3" ]; }
+# petFrames: the geometry of each of our viewable windows (what petAt looked at).
+petFrames() {
+  local w
+  for w in $(xdotool search --name '^brindlow$' 2> /dev/null); do
+    xwininfo -id "$w" 2> /dev/null | grep -q IsViewable && printf '%s ' "$(geometryOf "$w")"
+  done
+  echo
+}
+# pixel NAME X Y: the colour at X,Y of $WORK/NAME.png; pixels NAME X,Y...: those at several places.
+pixel() { convert "$WORK/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+pixels() { local p; for p in "${@:2}"; do printf '%s %s  ' "$p" "$(pixel "$1" "${p%,*}" "${p#*,}")"; done; echo; }
+# ourTopLevels: the program's windows in the X server's tree (what is there when petWindow finds none).
+ourTopLevels() { xwininfo -root -tree | grep -i brindlow | head -5; }
+# pointerWindow: the top level that takes pointer events at the pointer's place (input shapes count).
+pointerWindow() {
+  python3 - << 'EOF'
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+w, i = ctypes.c_ulong, ctypes.c_int
+x.XQueryPointer.argtypes = [ctypes.c_void_p, w] + [ctypes.POINTER(w)] * 2 + [ctypes.POINTER(i)] * 4 + [
+    ctypes.POINTER(ctypes.c_uint)]
+d = x.XOpenDisplay(None)
+root, child, rx, ry, wx, wy, mask = w(), w(), i(), i(), i(), i(), ctypes.c_uint()
+x.XQueryPointer(d, x.XDefaultRootWindow(d), root, child, rx, ry, wx, wy, mask)
+print(child.value)
+EOF
+}
+# pointerOn ID: pointer events at the pointer's place go to that window.
+pointerOn() { [ "$(pointerWindow)" = "$(($1))" ]; }
 
+twoMonitors() {
+  xrandr --listmonitors | grep -q '^Monitors: 2' && xrandr --listmonitors | grep -q '1024/[0-9]*x768/[0-9]*+1280+0'
+}
 # startXorgDummy [WM]: startDesktop on Xorg with the dummy video driver instead of Xvfb, for two
 # monitors that GTK sees (Xvfb's monitors made with xrandr --setmonitor have no output, and GTK
 # ignores them): DUMMY0 at 1280x800 and DUMMY1 at 1024x768 right of it, tops aligned. Both are in the server's configuration, so the window manager starts on them (mutter
@@ -221,8 +368,7 @@ CONF
     +extension RANDR)
   startDesktop "$@"
   E2E_XSERVER=()
-  waitFor 10 sh -c "xrandr --listmonitors | grep -q '^Monitors: 2' && xrandr --listmonitors | grep -q '1024/[0-9]*x768/[0-9]*+1280+0'" ||
-    fail "the X server shows two monitors, the second at (1280, 0)" "$(xrandr --listmonitors | tail -2)"
+  await "the X server shows two monitors, the second at (1280, 0)" 10 twoMonitors -- xrandr --listmonitors
 }
 
 # startSystemBus: a private bus standing for the system bus, for the suites' stand-ins of system
@@ -231,7 +377,7 @@ startSystemBus() {
   dbus-daemon --session --nofork --address="unix:path=$WORK/system_bus" --print-address=5 5> "$WORK/system_bus.address" \
     > "$WORK/system_bus.log" 2>&1 &
   PIDS+=($!)
-  waitFor 10 test -s "$WORK/system_bus.address" || { fail "the private system bus starts"; finish; }
+  await "the private system bus starts" 10 test -s "$WORK/system_bus.address" -- cat "$WORK/system_bus.log" || finish
   DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$WORK/system_bus.address")
   E2E_SYSTEM_BUS=$DBUS_SYSTEM_BUS_ADDRESS
   export DBUS_SYSTEM_BUS_ADDRESS E2E_SYSTEM_BUS

@@ -7,22 +7,21 @@ export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/asleep
 /usr/bin/python3 "$ROOT/tests/e2e/bundles/asleep/displayconfig.py" 0 "$WORK/owned" > "$WORK/displayconfig.log" 2>&1 &
 CONFIG=$!
 PIDS+=($CONFIG)
-waitFor 10 test -f "$WORK/owned" || fail "the display configuration stand-in owns its name" "$(tail -3 "$WORK/displayconfig.log")"
+await "the display configuration stand-in owns its name" 10 test -f "$WORK/owned" -- tail -3 "$WORK/displayconfig.log"
 launch asleep
-if ! waitReady; then
-  fail "the page reaches its ready phase" "$(tail -3 "$WORK/asleep.err")"
-  finish
-fi
-check "the screens are on at the start" saved '.hello.visibility.visible and (.hello.visibility.reasons | any(. == "screensAsleep") | not)'
+awaitReady "the page reaches its ready phase" || finish
+check "the screens are on at the start" \
+  saved '.hello.visibility.visible and (.hello.visibility.reasons | any(. == "screensAsleep") | not)' \
+  -- savedValue .hello.visibility
 kill -USR1 "$CONFIG"
-check "power-save mode off: the page hears screensAsleep" \
-  waitFor 5 saved '.visibility | last | .visible == false and (.reasons | any(. == "screensAsleep"))'
+expect "power-save mode off: the page hears screensAsleep" \
+  5 saved '.visibility | last | .visible == false and (.reasons | any(. == "screensAsleep"))' -- savedValue .visibility
 kill -USR2 "$CONFIG"
-check "power-save mode on again: visible" \
-  waitFor 5 saved '.visibility | last | .visible and (.reasons | any(. == "screensAsleep") | not)'
-check "one report each way" saved '[.visibility[] | select(.reasons | any(. == "screensAsleep"))] | length == 1'
-kill -TERM "$APP"
-waitExit 20
+expect "power-save mode on again: visible" \
+  5 saved '.visibility | last | .visible and (.reasons | any(. == "screensAsleep") | not)' -- savedValue .visibility
+check "one report each way" saved '[.visibility[] | select(.reasons | any(. == "screensAsleep"))] | length == 1' \
+  -- savedValue .visibility
+terminate
 
 # A start while the screens are already off: the hello, or the first report after it, says so.
 kill "$CONFIG"
@@ -31,13 +30,11 @@ rm -rf "$WORK/owned" "$XDG_DATA_HOME/Brindlow"
 /usr/bin/python3 "$ROOT/tests/e2e/bundles/asleep/displayconfig.py" 3 "$WORK/owned" > "$WORK/displayconfig2.log" 2>&1 &
 CONFIG=$!
 PIDS+=($CONFIG)
-waitFor 10 test -f "$WORK/owned" || fail "the display configuration stand-in starts again"
+await "the display configuration stand-in starts again" 10 test -f "$WORK/owned" -- tail -3 "$WORK/displayconfig2.log"
 launch asleepAtStart
-if waitReady; then
-  check "a start with the screens off reports screensAsleep" \
-    waitFor 5 saved '([.hello.visibility] + .visibility) | last | .visible == false and (.reasons | any(. == "screensAsleep"))'
-  kill -TERM "$APP"
-  waitExit 20
-else
-  fail "the page reaches its ready phase again" "$(tail -3 "$WORK/asleepAtStart.err")"
+if awaitReady "the page reaches its ready phase again"; then
+  expect "a start with the screens off reports screensAsleep" \
+    5 saved '([.hello.visibility] + .visibility) | last | .visible == false and (.reasons | any(. == "screensAsleep"))' \
+    -- savedValue '{hello: .hello.visibility, visibility}'
+  terminate
 fi

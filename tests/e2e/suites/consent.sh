@@ -8,7 +8,7 @@ CONSENT=$XDG_CONFIG_HOME/brindlow/input-consent
 # pressPet PHASE: a press on the pet's hit area, after which the page saves PHASE.
 pressPet() {
   xdotool mousemove 350 250 mousemove_relative 1 1
-  sleep 0.5
+  waitFor 3 pointerOn "$(petWindow)" || return
   xdotool click 1
   waitFor 10 saved ".phase == \"$1\""
 }
@@ -18,47 +18,38 @@ typeKeys() {
 }
 
 launch fresh
-if ! waitReady; then
-  fail "the page reaches its ready phase" "$(tail -3 "$WORK/fresh.err")"
-  finish
-fi
-check "a fresh start reports listen access notGranted, never asked ($(jq -c .hello.permission "$SAVE"))" \
-  saved '.hello.permission == {input: "notGranted", asked: false}'
+awaitReady "the page reaches its ready phase" || finish
+check "a fresh start reports listen access notGranted, never asked" \
+  saved '.hello.permission == {input: "notGranted", asked: false}' -- savedValue .hello.permission
 check "no consent file before the yes" test ! -e "$CONSENT"
 typeKeys hello
-if pressPet click1; then
-  check "keys typed before the yes send no onKeys" saved '.clicks[0].onKeys == 0 and .clicks[0].keys == 0'
-  check "perm.request answers granted and stores the yes in $CONSENT" \
-    sh -c "jq -e '.clicks[0].request == {input: \"granted\", asked: true}' '$SAVE' > /dev/null && test -s '$CONSENT'"
-else
-  fail "a press on the pet reaches the page" "$(jq -c . "$SAVE")"
+if await "a press on the pet reaches the page" 0 pressPet click1 -- savedValue .phase; then
+  check "keys typed before the yes send no onKeys" saved '.clicks[0].onKeys == 0 and .clicks[0].keys == 0' \
+    -- savedValue '.clicks[0]'
+  grantStored() { saved '.clicks[0].request == {input: "granted", asked: true}' && test -s "$CONSENT"; }
+  check "perm.request answers granted and stores the yes in $CONSENT" grantStored -- ls -l "$CONSENT"
 fi
-sleep 2.5  # the permission's next poll (2 s) reports the grant, which starts the counter
+# The permission's next poll (2 s) reports the grant, which starts the counter; the page keeps what
+# it hears to itself until the next press, so this wait is a stretch of time.
+sleep 2.5
 typeKeys hello
-if pressPet click2; then
-  check "after perm.request typing sends onKeys (keys $(jq '.clicks[1].keys' "$SAVE"))" \
-    saved '.clicks[1].keys == 5 and .clicks[1].onKeys >= 1'
-  check "the page hears of the grant (onPermission)" saved '.permissions | any(.input == "granted")'
-else
-  fail "a second press on the pet reaches the page"
+if await "a second press on the pet reaches the page" 0 pressPet click2 -- savedValue .phase; then
+  check "after perm.request typing sends onKeys" saved '.clicks[1].keys == 5 and .clicks[1].onKeys >= 1' \
+    -- savedValue '.clicks[1]'
+  check "the page hears of the grant (onPermission)" saved '.permissions | any(.input == "granted")' \
+    -- savedValue .permissions
 fi
-kill -TERM "$APP"
-waitExit 20
+terminate
 
 launch again
-if waitReady; then
-  check "a restart keeps the yes ($(jq -c .hello.permission "$SAVE"))" \
-    saved '.hello.permission == {input: "granted", asked: true}'
+if awaitReady "the program starts again"; then
+  check "a restart keeps the yes" saved '.hello.permission == {input: "granted", asked: true}' -- savedValue .hello.permission
   typeKeys abc
-  pressPet click1 && check "keys are counted from the start (keys $(jq '.clicks[0].keys' "$SAVE"))" \
-    saved '.clicks[0].keys == 3'
+  pressPet click1 && check "keys are counted from the start" saved '.clicks[0].keys == 3' -- savedValue '.clicks[0]'
   rm -f "$CONSENT"
-  sleep 1
+  sleep 1  # a stretch for the withdrawal to be seen: nothing outside shows it
   typeKeys abc
-  pressPet click2 && check "deleting the consent file withdraws it: later keys are not counted (keys $(jq '.clicks[1].keys' "$SAVE"))" \
-    saved '.clicks[1].keys == 3'
-  kill -TERM "$APP"
-  waitExit 20
-else
-  fail "the program starts again" "$(tail -3 "$WORK/again.err")"
+  pressPet click2 && check "deleting the consent file withdraws it: later keys are not counted" \
+    saved '.clicks[1].keys == 3' -- savedValue '.clicks[1]'
+  terminate
 fi

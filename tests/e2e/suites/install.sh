@@ -23,47 +23,35 @@ trap 'restoreRecords; cleanup' EXIT
 # A folder that was there before the install stays after the uninstall, even empty.
 mkdir -p "$SHARE/applications"
 installed=0
-cmake --install "$BUILD_DIR" --prefix "$PREFIX" > "$WORK/install.log" 2>&1 || installed=$?
-if [ "$installed" -eq 0 ]; then
-  pass "cmake --install into a temporary prefix"
-else
-  fail "cmake --install into a temporary prefix" "$(tail -3 "$WORK/install.log" 2> /dev/null)"
-  finish
-fi
+check "cmake --install into a temporary prefix" cmake --install "$BUILD_DIR" --prefix "$PREFIX" || installed=$?
+[ "$installed" -eq 0 ] || finish
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
 check "the program in bin/, the resources and the page in share/brindlow/" \
   test -x "$PREFIX/bin/brindlow" -a -f "$SHARE/brindlow/web/index.html" -a -f "$SHARE/brindlow/links.json" \
-  -a -d "$SHARE/brindlow/en.lproj" -a -d "$SHARE/brindlow/icons"
+  -a -d "$SHARE/brindlow/en.lproj" -a -d "$SHARE/brindlow/icons" -- ls -R "$PREFIX/bin" "$SHARE/brindlow"
 infoIsBuilt() {
   jq -e --arg v "$version" '.CFBundleShortVersionString == $v and (.CFBundleVersion | test("^[0-9]+$"))' \
-    "$SHARE/brindlow/info.json" > /dev/null
+    "$SHARE/brindlow/info.json"
 }
 check "info.json with the version ($version) and a build number" infoIsBuilt
 entry=$SHARE/applications/$APP_ID.desktop
-check "the menu entry names the installed program and an installed icon" \
-  sh -c "grep -qx 'Exec=$PREFIX/bin/brindlow' '$entry' && grep -qx 'Icon=$APP_ID' '$entry' &&
-         ls '$SHARE'/icons/hicolor/*/apps/$APP_ID.* > /dev/null"
-if command -v desktop-file-validate > /dev/null; then
-  # It prints its findings and still exits 0 on hints: any line is a failure.
-  entryValid() { desktop-file-validate "$entry" > "$WORK/entry.validate" 2>&1 && [ ! -s "$WORK/entry.validate" ]; }
-  check "the menu entry validates" entryValid
-else
-  fail "desktop-file-validate is installed (make e2e installs desktop-file-utils)"
-fi
+entryNamesInstalled() {
+  grep -qx "Exec=$PREFIX/bin/brindlow" "$entry" && grep -qx "Icon=$APP_ID" "$entry" &&
+    ls "$SHARE"/icons/hicolor/*/apps/$APP_ID.*
+}
+check "the menu entry names the installed program and an installed icon" entryNamesInstalled -- cat "$entry"
+# desktop-file-validate (desktop-file-utils) prints its findings and still exits 0 on hints: any line
+# is a failure.
+entryValid() { desktop-file-validate "$entry" && [ -z "$(desktop-file-validate "$entry")" ]; }
+check "the menu entry validates" entryValid
 metainfo=$SHARE/metainfo/$APP_ID.metainfo.xml
-if command -v appstreamcli > /dev/null; then
-  if appstreamcli validate --no-net "$metainfo" > "$WORK/metainfo.validate" 2>&1; then
-    pass "the metainfo validates ($(grep . "$WORK/metainfo.validate" | tail -1))"
-  else
-    fail "the metainfo validates" "$(grep . "$WORK/metainfo.validate" | tail -3)"
-  fi
-  check "the metainfo launches the installed menu entry and names no license of the project" \
-    sh -c "grep -q '<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>' '$metainfo' &&
-           ! grep -q project_license '$metainfo'"
-else
-  fail "appstreamcli is installed (make e2e installs appstream)"
-fi
+check "the metainfo validates (appstreamcli from appstream)" appstreamcli validate --no-net "$metainfo"
+metainfoLaunches() {
+  grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" && not grep project_license "$metainfo"
+}
+check "the metainfo launches the installed menu entry and names no license of the project" metainfoLaunches \
+  -- grep 'launchable' "$metainfo"
 
 # The entry in each language of the program, as the desktop reads it: the name is the program's own
 # ("app.name" of its string table), the generic name and comment are translated.
@@ -83,7 +71,7 @@ for lang in ko ja es pt; do
   IFS='|' read -r name generic comment <<< "$seen"
   IFS='|' read -r _ englishGeneric englishComment <<< "$english"
   check "the entry in $lang: $seen" test "$name" = "$(resourceText "$lang" app.name)" -a -n "$generic" \
-    -a "$generic" != "$englishGeneric" -a -n "$comment" -a "$comment" != "$englishComment"
+    -a "$generic" != "$englishGeneric" -a -n "$comment" -a "$comment" != "$englishComment" -- echo "in English: $english"
 done
 
 # The desktop's view of the prefix, and the installed program on its own resources.
@@ -99,15 +87,14 @@ echo '{"prefs.dockIcon": true}' > "$XDG_CONFIG_HOME/brindlow/defaults.json"
 gtk-launch "$APP_ID" > "$WORK/menu.out" 2> "$WORK/menu.err"
 launched=$?
 busOwned() { [ -n "$(busPid)" ]; }
-waitFor 15 busOwned
-APP=$(busPid)
-if [ -n "$APP" ]; then
+if await "gtk-launch $APP_ID starts the installed program (status $launched)" 15 busOwned -- tail -3 "$WORK/menu.err"; then
+  APP=$(busPid) APP_ERR=$WORK/menu.err
   PIDS+=("$APP")
-  check "started through its menu entry, it is the installed program" \
-    test "$(readlink "/proc/$APP/exe")" = "$PREFIX/bin/brindlow"
+  exe() { readlink "/proc/$APP/exe"; }
+  check "started through its menu entry, it is the installed program" test "$(exe)" = "$PREFIX/bin/brindlow" -- exe
   # The sample page places the pet on the bottom of the screen after its hello: the panel shows only then.
-  onFloor() { PET=$(petWindow) && [ -n "$PET" ] && [ "$(geometryOf "$PET" | cut -d, -f2)" = 616 ]; }
-  check "the installed page says hello and stands the pet on the screen bottom" waitFor 30 onFloor
+  onFloor() { PET=$(petWindow) && [ "$(geometryOf "$PET" | cut -d, -f2)" = 616 ]; }
+  expect "the installed page says hello and stands the pet on the screen bottom" 30 onFloor -- petFrames
   # The taskbar entry is the managed window titled "Brindlow"; WM_CLASS is "instance", "class".
   entryClass() {
     for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
@@ -116,16 +103,13 @@ if [ -n "$APP" ]; then
     done
     return 1
   }
-  waitFor 10 entryClass > /dev/null
-  wmClass=$(entryClass)
-  check "StartupWMClass names the taskbar entry's window class ($wmClass)" \
-    grep -qx "StartupWMClass=$wmClass" "$entry"
+  classNamed() { local c; c=$(entryClass) && grep -qx "StartupWMClass=$c" "$entry"; }
+  classes() { echo "the entry's window: $(entryClass)"; grep StartupWMClass "$entry"; }
+  expect "StartupWMClass names the taskbar entry's window class" 10 classNamed -- classes
   # Not a child of this shell: there is no exit status to read, only that it ends.
   kill -TERM "$APP"
-  savedOnExit() { waitFor 20 appGone && jq -e '.v == 1 and (.day | length) == 10' "$SAVE" > /dev/null; }
-  check "SIGTERM ends it after the installed page saved its game" savedOnExit
-else
-  fail "gtk-launch $APP_ID starts the installed program (status $launched)" "$(tail -3 "$WORK/menu.err")"
+  savedOnExit() { waitFor 20 appGone && saved '.v == 1 and (.day | length) == 10'; }
+  check "SIGTERM ends it after the installed page saved its game" savedOnExit -- appState
 fi
 
 # "Open at Login" from the installed program: its autostart entry starts the installed program.
@@ -134,17 +118,14 @@ export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/install
 BIN=$PREFIX/bin/brindlow
 launch login
 autostart=$XDG_CONFIG_HOME/autostart/$APP_ID.desktop
-if waitReady; then
-  check "prefs.set turns launchAtLogin on" saved '.prefs.launchAtLogin == true'
-  check "the autostart entry names the installed program ($(grep '^Exec=' "$autostart" 2> /dev/null))" \
-    sh -c "grep -qx 'Exec=$PREFIX/bin/brindlow' '$autostart' && grep -qx 'TryExec=$PREFIX/bin/brindlow' '$autostart'"
-  if command -v desktop-file-validate > /dev/null; then
-    check "the autostart entry validates" desktop-file-validate "$autostart"
-  fi
-  kill -TERM "$APP"
-  waitExit 20
-else
-  fail "the installed program starts on the install page" "$(jq -c . "$SAVE" 2> /dev/null); $(tail -3 "$WORK/login.err")"
+if awaitReady "the installed program starts on the install page"; then
+  check "prefs.set turns launchAtLogin on" saved '.prefs.launchAtLogin == true' -- savedValue .prefs
+  autostartNamesInstalled() {
+    grep -qx "Exec=$PREFIX/bin/brindlow" "$autostart" && grep -qx "TryExec=$PREFIX/bin/brindlow" "$autostart"
+  }
+  check "the autostart entry names the installed program" autostartNamesInstalled -- cat "$autostart"
+  check "the autostart entry validates" desktop-file-validate "$autostart"
+  terminate
 fi
 
 # `make uninstall` from the build folder: nothing of ours is left, not even an empty folder, and the
@@ -152,4 +133,4 @@ fi
 make -C "$ROOT" --no-print-directory uninstall BUILD="$BUILD_DIR" > "$WORK/uninstall.log" 2>&1
 left=$(cd "$PREFIX" && find . -mindepth 1 | sort | tr '\n' ' ')
 check "make uninstall leaves only the folder that was there before (left: $left)" \
-  test "$left" = "./share ./share/applications "
+  test "$left" = "./share ./share/applications " -- tail -3 "$WORK/uninstall.log"

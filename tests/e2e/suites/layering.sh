@@ -12,28 +12,20 @@
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/layering
-cc -O2 -o "$WORK/solidwindow" "$ROOT/tests/e2e/tools/solidwindow.c" -lX11 || fail "the test tool builds"
-cc -O2 -o "$WORK/inputshape" "$ROOT/tests/e2e/tools/inputshape.c" -lX11 -lXext || fail "the shape tool builds"
-
-phase() { saved ".phase == \"$1\""; }
-waitPhase() {
-  waitFor 30 phase "$1" && return 0
-  fail "the page reaches phase $1" "at $(jq -r .phase "$SAVE" 2> /dev/null); $(tail -3 "$WORK/brindlow.err")"
-  finish
-}
-goOn() { xdotool key x; }
+await "the test tool builds" 0 cc -O2 -o "$WORK/solidwindow" "$ROOT/tests/e2e/tools/solidwindow.c" -lX11
+await "the shape tool builds" 0 cc -O2 -o "$WORK/inputshape" "$ROOT/tests/e2e/tools/inputshape.c" -lX11 -lXext
 
 # Colours (compositors may round a channel by one or two): the stand-ins', the page's pet, and its land
 # drawn at 85 % over the desktop window and over the ordinary window.
 DESKTOP="32 80 160" COVER="48 160 64" PET="230 99 27" LAND="168 53 133" LAND_ON_COVER="170 65 118"
 # shows X Y COLOUR: a new screenshot has that colour at X,Y.
 shows() {
-  import -window root "$WORK/shot.png" 2> /dev/null || return 1
+  import -window root "$WORK/shot.png" || return 1
   convert "$WORK/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" \
-    info: 2> /dev/null | awk -v want="$3" '{ split(want, w, " "); for (i = 1; i <= 3; i++) { d = $i - w[i]; if (d < -4 || d > 4) exit 1 } }'
+    info: | awk -v want="$3" '{ split(want, w, " "); for (i = 1; i <= 3; i++) { d = $i - w[i]; if (d < -4 || d > 4) exit 1 } }'
 }
-# expect NAME X Y COLOUR: waits up to 5 s for it (a compositor repaints a little later).
-expect() { check "$1 ($(shows "$2" "$3" "$4"; convert "$WORK/shot.png" -format "%[pixel:p{$2,$3}]" info: 2> /dev/null) at $2,$3)" waitFor 5 shows "$2" "$3" "$4"; }
+# shown NAME X Y COLOUR: waits up to 5 s for it (a compositor repaints a little later).
+shown() { expect "$1" 5 shows "$2" "$3" "$4" -- pixels shot "$2,$3"; }
 
 # frameOf W: the root's child holding W (the manager's frame, or W itself).
 frameOf() {
@@ -53,14 +45,9 @@ stackIndex() {
     i=$((i + 1))
   done
 }
-# ourWindow W H: our viewable window of that size.
-ourWindow() {
-  xdotool search --name '^brindlow$' 2> /dev/null | while read -r w; do
-    xwininfo -id "$w" | grep -q 'Map State: IsViewable' && xwininfo -id "$w" | grep -q "Width: $1\$" &&
-      xwininfo -id "$w" | grep -q "Height: $2\$" && echo "$w"
-  done | head -1
-}
 # between LOW W HIGH: W's frame is above LOW's and below HIGH's in the X stack.
+# stack W...: the place of each window's frame in the X stack, 0 at the bottom.
+stack() { local w; for w in "$@"; do printf '%s at %s  ' "$w" "$(stackIndex "$w")"; done; echo; }
 between() {
   local low mid high
   low=$(stackIndex "$1") mid=$(stackIndex "$2") high=$(stackIndex "$3")
@@ -70,31 +57,32 @@ between() {
 xdotool mousemove 5 5
 launch brindlow
 waitPhase below
+viewable() { xwininfo -name "$1" | grep -q IsViewable; }
 
 # A file manager's desktop started after the program, then an ordinary window over the pet's right
 # half, the left part of the window strip and the middle of the screen strip.
 "$WORK/solidwindow" e2e-desktop DESKTOP 0 0 1280 800 2050a0 "$WORK/presses" &
 PIDS+=($!)
-waitFor 10 sh -c 'xwininfo -name e2e-desktop 2> /dev/null | grep -q IsViewable' || fail "the desktop window maps"
+await "the desktop window maps" 10 viewable e2e-desktop
 "$WORK/solidwindow" e2e-cover NORMAL 400 200 500 590 30a040 &
 PIDS+=($!)
-waitFor 10 sh -c 'xwininfo -name e2e-cover 2> /dev/null | grep -q IsViewable' || fail "the ordinary window maps"
+await "the ordinary window maps" 10 viewable e2e-cover
 desktop=$(xwininfo -name e2e-desktop | awk '/Window id/ {print $4}')
 cover=$(xwininfo -name e2e-cover | awk '/Window id/ {print $4}')
 
 belowChecks() {  # belowChecks WHEN PET-X
-  expect "$1: the desktop window shows where nothing of ours is" 100 100 "$DESKTOP"
-  expect "$1: the pet (on-top off) shows above the desktop window" $(($2 + 40)) 400 "$PET"
-  expect "$1: the pet is hidden below the ordinary window" 450 400 "$COVER"
-  expect "$1: the window strip not stood on shows above the desktop window" 950 295 "$LAND"
-  expect "$1: the window strip is hidden below the ordinary window" 750 295 "$COVER"
-  expect "$1: the screen strip shows above the desktop window" 200 795 "$LAND"
-  expect "$1: the screen strip is hidden below the ordinary window" 600 788 "$COVER"
+  shown "$1: the desktop window shows where nothing of ours is" 100 100 "$DESKTOP"
+  shown "$1: the pet (on-top off) shows above the desktop window" $(($2 + 40)) 400 "$PET"
+  shown "$1: the pet is hidden below the ordinary window" 450 400 "$COVER"
+  shown "$1: the window strip not stood on shows above the desktop window" 950 295 "$LAND"
+  shown "$1: the window strip is hidden below the ordinary window" 750 295 "$COVER"
+  shown "$1: the screen strip shows above the desktop window" 200 795 "$LAND"
+  shown "$1: the screen strip is hidden below the ordinary window" 600 788 "$COVER"
   local pet strip
-  pet=$(ourWindow 200 200) strip=$(ourWindow 1272 32)
-  [ -n "$strip" ] || strip=$(ourWindow 1280 32)
-  check "$1: in the X stack the pet is above the desktop window and below the ordinary one" between "$desktop" "$pet" "$cover"
-  check "$1: so is the screen strip" between "$desktop" "$strip" "$cover"
+  pet=$(petWindow 200 200) strip=$(petWindow 1272 32 || petWindow 1280 32)
+  check "$1: in the X stack the pet is above the desktop window and below the ordinary one" \
+    between "$desktop" "$pet" "$cover" -- stack "$desktop" "$pet" "$cover"
+  check "$1: so is the screen strip" between "$desktop" "$strip" "$cover" -- stack "$desktop" "$strip" "$cover"
 }
 belowChecks "on-top off" 300
 goOn
@@ -103,17 +91,17 @@ belowChecks "after a new placement" 310
 xdotool windowactivate "$cover" 2> /dev/null
 belowChecks "after the ordinary window is activated" 310
 check "no window of ours was moved or restacked by someone else" \
-  sh -c "! grep -q -E 'moved or resized by someone else|taken out of its layer' '$WORK/brindlow.err'"
+  not grep -E 'moved or resized by someone else|taken out of its layer' "$APP_ERR"
 
 # Clicks with on-top off. A reparenting manager puts a managed window of ours in a frame of its own;
 # a click there must still reach the desktop window below, not the frame.
-pet=$(ourWindow 200 200)
+pet=$(petWindow 200 200)
 presses() { if [ -f "$WORK/presses" ]; then wc -l < "$WORK/presses"; else echo 0; fi; }
 # pointTo X Y: the relative nudge makes the raw motion that the hit tester follows (XTest's absolute
 # moves make none on Xvfb).
 pointTo() { xdotool mousemove "$1" "$(($2 - 1))" mousemove_relative 0 1; }
 clickThrough() { [ "$("$WORK/inputshape" "$pet")" = 0 ]; }
-takesMouse() { ! clickThrough; }
+takesMouse() { not clickThrough; }
 morePresses() { [ "$(presses)" -gt "$1" ]; }
 # reachesDesktop X Y: with the pet click-through, a click there reaches the desktop window.
 reachesDesktop() {
@@ -124,12 +112,10 @@ reachesDesktop() {
   xdotool click 1
   waitFor 5 morePresses "$before"
 }
-# checkReachesDesktop NAME X Y; on failure it names the root's child under the pointer (a frame?).
-checkReachesDesktop() {
-  if reachesDesktop "$2" "$3"; then pass "$1"; else
-    fail "$1" "$(xwininfo -id "$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')" | sed -n 2p)"
-  fi
-}
+# underPointer: the root's child under the pointer (a manager's frame?), to show beside a failed click.
+underPointer() { xwininfo -id "$(pointerWindow)" | sed -n 2p; }
+# checkReachesDesktop NAME X Y
+checkReachesDesktop() { check "$1" reachesDesktop "$2" "$3" -- underPointer; }
 checkReachesDesktop "on-top off, a click where nothing of ours is reaches the desktop window" 100 100
 checkReachesDesktop "on-top off, a click on the screen strip reaches the desktop window" 200 790
 checkReachesDesktop "on-top off, a click on the window strip not stood on reaches the desktop window" 950 290
@@ -137,14 +123,12 @@ checkReachesDesktop "on-top off, a click on the window strip not stood on reache
 petClicks() {
   checkReachesDesktop "$1, a click on the pet beside its hit area reaches the desktop window" 350 450
   pointTo 350 350
-  if waitFor 5 takesMouse; then
+  if await "$1, the pet takes the mouse over its hit area" 5 takesMouse -- "$WORK/inputshape" "$pet"; then
     local before
     before=$(presses)
     xdotool click 1
-    check "$1, a click on the pet's hit area reaches the page" waitFor 5 saved ".pointerDown == $2"
-    check "$1, and not the desktop window" test "$(presses)" -eq "$before"
-  else
-    fail "$1, the pet takes the mouse over its hit area"
+    expect "$1, a click on the pet's hit area reaches the page" 5 saved ".pointerDown == $2" -- savedValue .pointerDown
+    check "$1, and not the desktop window" test "$(presses)" -eq "$before" -- presses
   fi
   checkReachesDesktop "$1, moved off the hit area the pet lets clicks through again" 350 450
 }
@@ -152,24 +136,24 @@ petClicks "on-top off" 1
 
 goOn
 waitPhase onTop
-expect "on top: the pet shows above the ordinary window" 450 400 "$PET"
-expect "on top: the window strip the pet stands on is lifted above it" 750 295 "$LAND_ON_COVER"
-expect "on top, before any key: the screen strip stays below it" 600 788 "$COVER"
+shown "on top: the pet shows above the ordinary window" 450 400 "$PET"
+shown "on top: the window strip the pet stands on is lifted above it" 750 295 "$LAND_ON_COVER"
+shown "on top, before any key: the screen strip stays below it" 600 788 "$COVER"
 xdotool type --delay 100 abc
-expect "on top, typing lifts the screen strip above the ordinary window" 600 788 "$LAND_ON_COVER"
+shown "on top, typing lifts the screen strip above the ordinary window" 600 788 "$LAND_ON_COVER"
 # It drops back 6 s after the last key; the ordinary window's own pixels must show again.
-check "6 s after the last key the pixels under the ordinary window are its own again" waitFor 15 shows 600 788 "$COVER"
+expect "6 s after the last key the pixels under the ordinary window are its own again" 15 shows 600 788 "$COVER" \
+  -- pixels shot 600,788
 cp "$WORK/shot.png" "$WORK/dropped.png"
-expect "the dropped screen strip still shows beside the ordinary window" 200 795 "$LAND"
+shown "the dropped screen strip still shows beside the ordinary window" 200 795 "$LAND"
 checkReachesDesktop "a click on the dropped screen strip reaches the desktop window" 200 790
 
 # On-top off again: the pet goes back into the below layer (a new frame where the manager frames it).
 goOn
 waitPhase belowAgain
-expect "on-top off again: the pet is hidden below the ordinary window" 450 400 "$COVER"
-pet=$(ourWindow 200 200)
+shown "on-top off again: the pet is hidden below the ordinary window" 450 400 "$COVER"
+pet=$(petWindow 200 200)
 petClicks "on-top off again" 2
 
-kill -TERM "$APP"
-waitExit 20
-check "the program ends with status 0 (status $status)" test "$status" -eq 0
+terminate
+check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState

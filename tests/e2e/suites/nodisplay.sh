@@ -22,12 +22,14 @@ saysOnce() {
     [ ! -e "$build" ]
 }
 
+said() { echo "status $status, build folder $([ -e "$build" ] && echo made || echo absent):"; echo "$out"; }
+
 runWithout unset
-check "no DISPLAY: one line naming the package that gives a headless X server ($out)" \
-  saysOnce 'DISPLAY is not set.*apt-get install xvfb'
+check "no DISPLAY: one line naming the package that gives a headless X server" \
+  saysOnce 'DISPLAY is not set.*apt-get install xvfb' -- said
 
 runWithout tcp DISPLAY=localhost:0
-check "DISPLAY=localhost:0 with nothing listening: one line ($out)" saysOnce 'no X server answers on DISPLAY=localhost:0'
+check "DISPLAY=localhost:0 with nothing listening: one line" saysOnce 'no X server answers on DISPLAY=localhost:0' -- said
 
 # A socket file whose server is gone: bound, never listening.
 n=900
@@ -37,9 +39,9 @@ stale=/tmp/.X11-unix/X$n
 /usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$stale"
 runWithout stale DISPLAY=:$n
 rm -f "$stale"
-check "DISPLAY=:$n with a socket nothing listens on: one line ($out)" saysOnce "no X server answers on DISPLAY=:$n"
+check "DISPLAY=:$n with a socket nothing listens on: one line" saysOnce "no X server answers on DISPLAY=:$n" -- said
 
 # A display that answers passes: the check alone, so that nothing is built.
 startDesktop none  # Xvfb alone
 answers() { make -C "$ROOT" --no-print-directory need-display > "$WORK/answers.out" 2>&1 && [ ! -s "$WORK/answers.out" ]; }
-check "DISPLAY=$DISPLAY of a running Xvfb passes the check silently" answers
+check "DISPLAY=$DISPLAY of a running Xvfb passes the check silently" answers -- cat "$WORK/answers.out"

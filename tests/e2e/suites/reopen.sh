@@ -15,28 +15,23 @@ printf '[Removed Associations]\nx-scheme-handler/appstream=%s\n' \
   > "$XDG_CONFIG_HOME/mimeapps.list"
 startDesktop
 launch brindlow
-if ! waitReady; then
-  fail "the page reaches its ready phase" "$(jq -c . "$SAVE" 2> /dev/null || echo 'no save file'); $(tail -3 "$WORK/brindlow.err")"
-  finish
-fi
+awaitReady "the page reaches its ready phase" || finish
 
 settings() { jq '[.menus[] | select(. == "settings")] | length' "$SAVE" 2> /dev/null || echo 0; }
 settingsAsked() { [ "$(settings)" -ge "$1" ]; }
-# secondLaunch NAME: runs a second instance to its end; sets second to its exit status (124: still
-# running after 20 s).
-secondLaunch() {
-  timeout 20 "$BIN" > "$WORK/$1.out" 2> "$WORK/$1.err"
-  second=$?
+# askedOnce N: the page was asked for its settings N times, and no more came in the second after.
+askedOnce() {
+  waitFor 10 settingsAsked "$1" || return
+  sleep 1  # a second request would come at once; that none comes shows only over a stretch of time
+  test "$(settings)" -eq "$1"
 }
+secondLeft() { [ "$second" -eq 0 ] && alive "$APP"; }
 
-secondLaunch second
-check "a second launch exits with status 0 (status $second) and the first keeps running" \
-  sh -c "[ $second -eq 0 ] && kill -0 $APP"
-check "the second instance says it leaves" grep -q 'already running, quitting$' "$WORK/second.err"
-waitFor 10 settingsAsked 1
-sleep 1  # a second request would come at once
-check "the running page is asked once for its settings (menus: $(jq -c .menus "$SAVE" 2> /dev/null))" \
-  test "$(settings)" -eq 1
+runSecond second 20
+check "a second launch exits with status 0 (status $second) and the first keeps running" secondLeft \
+  -- tail -3 "$WORK/second.err"
+check "the second instance says it leaves" grep -q 'already running, quitting$' "$WORK/second.err" -- cat "$WORK/second.err"
+check "the running page is asked once for its settings" askedOnce 1 -- savedValue .menus
 
 # The tray menu, as a panel reads it from the bus (the indicator's exported menu).
 MENU_PATH=/org/ayatana/NotificationItem/io_github_brindlow_Brindlow/Menu
@@ -51,21 +46,16 @@ menuClick() {  # menuClick LABEL-PATTERN
   [ -n "$id" ] && gdbus call --session --dest io.github.brindlow.Brindlow --object-path "$MENU_PATH" \
     --method com.canonical.dbusmenu.Event -- "$id" clicked '<"">' 0 > /dev/null
 }
-petShown() { [ -n "$(petWindow)" ]; }
-petGone() { [ -z "$(petWindow)" ]; }
+petGone() { not petWindow; }
+hideFromMenu() { waitFor 10 petWindow && menuClick 'Hide for an Hour|menu.hideHour' && waitFor 10 petGone; }
+menuState() { echo "menu item: '$(menuItem 'Hide for an Hour|menu.hideHour')', pet: '$(petWindow)'"; }
 
-if waitFor 10 petShown && menuClick 'Hide for an Hour|menu.hideHour' && waitFor 10 petGone; then
-  pass "the tray menu hides the pet"
-  secondLaunch third
-  check "a second launch while the pet is hidden exits with status 0 (status $second)" \
-    sh -c "[ $second -eq 0 ] && kill -0 $APP"
-  check "and shows the pet again" waitFor 10 petShown
-  waitFor 10 settingsAsked 2
-  sleep 1
-  check "and the page is asked once more for its settings (menus: $(jq -c .menus "$SAVE" 2> /dev/null))" \
-    test "$(settings)" -eq 2
-else
-  fail "the tray menu hides the pet" "menu item: '$(menuItem 'Hide for an Hour|menu.hideHour')', pet: '$(petWindow)'"
+if check "the tray menu hides the pet" hideFromMenu -- menuState; then
+  runSecond third 20
+  check "a second launch while the pet is hidden exits with status 0 (status $second)" secondLeft \
+    -- tail -3 "$WORK/third.err"
+  expect "and shows the pet again" 10 petWindow -- petFrames
+  check "and the page is asked once more for its settings" askedOnce 2 -- savedValue .menus
 fi
 
 # With no tray to show the item, the taskbar entry comes 4 s after the start (the Dock-icon fallback);
@@ -76,27 +66,19 @@ taskbarEntry() {
   done | head -1
 }
 entryShown() { [ -n "$(taskbarEntry)" ]; }
-if waitFor 10 entryShown; then
+if await "the taskbar entry is shown when there is no tray" 10 entryShown -- ourTopLevels; then
   before=$(settings)
   xdotool windowactivate "$(taskbarEntry)" 2> /dev/null
-  waitFor 10 settingsAsked $((before + 1))
-  sleep 1
-  check "restoring the taskbar entry asks the page once for its settings (menus: $(jq -c .menus "$SAVE" 2> /dev/null))" \
-    test "$(settings)" -eq $((before + 1))
-  check "and the entry goes back to the taskbar" waitFor 5 entryShown
-else
-  fail "the taskbar entry is shown when there is no tray" "$(xwininfo -root -tree | grep -i brindlow | head -5)"
+  check "restoring the taskbar entry asks the page once for its settings" askedOnce $((before + 1)) -- savedValue .menus
+  expect "and the entry goes back to the taskbar" 5 entryShown -- ourTopLevels
 fi
 
-if menuClick 'Check for Updates|menu.update'; then
-  check "an update check with nothing to take appstream:// says so in the log" \
-    waitFor 10 grep -q '^io.github.brindlow.Brindlow: update: no program opens appstream://io.github.brindlow.Brindlow$' \
-    "$WORK/brindlow.err"
-else
-  fail "the tray menu has the update check" "$(menuItem 'Check for Updates|menu.update')"
+if await "the tray menu has the update check" 0 menuClick 'Check for Updates|menu.update'; then
+  expect "an update check with nothing to take appstream:// says so in the log" \
+    10 grep -q '^io.github.brindlow.Brindlow: update: no program opens appstream://io.github.brindlow.Brindlow$' \
+    "$APP_ERR" -- grep -i 'update\|appstream' "$APP_ERR"
 fi
 
-kill -TERM "$APP"
-waitExit 20
-check "the first instance still quits through the page's flush (status $status)" \
-  sh -c "[ $status -eq 0 ] && jq -e '.phase == \"flushed\"' '$SAVE' > /dev/null"
+terminate
+flushed() { [ "$status" -eq 0 ] && saved '.phase == "flushed"'; }
+check "the first instance still quits through the page's flush (status $status)" flushed -- appState

@@ -13,23 +13,19 @@ printf '{"half' > "$dir/.save.json.k1LL3d"
 printf 'kept' > "$dir/.save.json.tmp"
 
 launch brindlow
-if ! waitFor 60 saved '.phase == "ready"'; then
-  fail "the page reports" "$(jq -c . "$SAVE" 2> /dev/null || echo 'no report'); $(tail -3 "$WORK/brindlow.err")"
-  finish
-fi
-check "a save file with a tail of zeros is recovered from the backup ($(jq -c .hello "$SAVE"))" \
-  saved '.hello.saveRecovered and (.hello.save | fromjson | .from) == "backup"'
-check "the temporary file a killed save left is removed, other files stay" \
-  sh -c "[ ! -e '$dir/.save.json.k1LL3d' ] && [ -e '$dir/.save.json.tmp' ]"
+await "the page reports" 60 saved '.phase == "ready"' -- appState || finish
+check "a save file with a tail of zeros is recovered from the backup" \
+  saved '.hello.saveRecovered and (.hello.save | fromjson | .from) == "backup"' -- savedValue '.hello | {save, saveRecovered}'
+tempFilesCleaned() { [ ! -e "$dir/.save.json.k1LL3d" ] && [ -e "$dir/.save.json.tmp" ]; }
+check "the temporary file a killed save left is removed, other files stay" tempFilesCleaned -- ls -a "$dir"
 check "a post with a lone surrogate is read, U+FFFD in its place" \
-  grep -q "^io.github.brindlow.Brindlow: web: cut paw $(printf '\xef\xbf\xbd')\$" "$WORK/brindlow.err"
-check "the log has no unknown message" sh -c "! grep -q 'post: unknown message' '$WORK/brindlow.err'"
-check "a request with a lone surrogate is answered ($(jq -c .status "$SAVE"))" saved '.status.input | type == "string"'
-check "a save whose text escapes a lone surrogate is stored and handed back as it stands ($(jq -c .written "$SAVE"))" \
-  saved '.written == {ok: true, bytes: 21} and (.reread | contains("\\ud83d"))'
-check "a save text with a lone surrogate is stored as U+FFFD, three bytes ($(jq -c .rawCut "$SAVE"))" \
-  saved '.rawCut == {ok: true, bytes: 7}'
-check "a save over the body cap is answered not ok with its size ($(jq -c .big "$SAVE"))" \
-  saved '.big == {ok: false, bytes: 17825792}'
-kill -TERM "$APP"
-waitExit 20
+  grep -q "^io.github.brindlow.Brindlow: web: cut paw $(printf '\xef\xbf\xbd')\$" "$APP_ERR" -- grep web: "$APP_ERR"
+check "the log has no unknown message" not grep 'post: unknown message' "$APP_ERR"
+check "a request with a lone surrogate is answered" saved '.status.input | type == "string"' -- savedValue .status
+check "a save whose text escapes a lone surrogate is stored and handed back as it stands" \
+  saved '.written == {ok: true, bytes: 21} and (.reread | contains("\\ud83d"))' -- savedValue '{written, reread}'
+check "a save text with a lone surrogate is stored as U+FFFD, three bytes" \
+  saved '.rawCut == {ok: true, bytes: 7}' -- savedValue .rawCut
+check "a save over the body cap is answered not ok with its size" \
+  saved '.big == {ok: false, bytes: 17825792}' -- savedValue .big
+terminate

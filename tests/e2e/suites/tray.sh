@@ -19,61 +19,53 @@ noTaskbarEntry() { ! taskbarEntry; }
 # startApp NAME: launches and waits for the page; the fallback check runs 4 s after the start.
 startApp() {
   launch "$1"
-  if ! waitReady; then
-    fail "$1: the page reaches its ready phase" "$(tail -3 "$WORK/$1.err")"
-    finish
-  fi
+  awaitReady "$1: the page reaches its ready phase" || finish
 }
 stopApp() {
-  kill -TERM "$APP"
-  waitExit 20
+  terminate
   rm -f "$SAVE"
 }
+defaults() { cat "$DEFAULTS"; }
+# That the fallback stays off shows only over a stretch of time: the check runs 4 s after the start.
+fallbackDecided() { sleep 5; }
 
 # ---- A StatusNotifierWatcher stand-in on the session bus
 /usr/bin/python3 "$ROOT/tests/e2e/bundles/tray/watcher.py" "$WORK/items" > "$WORK/watcher.log" 2>&1 &
 WATCHER=$!
 PIDS+=($WATCHER)
-waitFor 10 test -f "$WORK/items.owned" || fail "the watcher stand-in owns its name" "$(tail -3 "$WORK/watcher.log")"
+await "the watcher stand-in owns its name" 10 test -f "$WORK/items.owned" -- tail -3 "$WORK/watcher.log"
 startApp watched
-if waitFor 10 test -s "$WORK/items"; then
+if expect "the item registers with the watcher" 10 test -s "$WORK/items" -- tail -3 "$WORK/watcher.log"; then
   read -r NAME OBJ < "$WORK/items"
-  pass "the item registers with the watcher ($NAME $OBJ)"
+  echo "# tray: the item is $NAME $OBJ"
   MENU=$(gdbus call --session --dest "$NAME" --object-path "$OBJ" \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu | sed -n "s/.*objectpath '\([^']*\)'.*/\1/p")
-  menuHolds() {
-    gdbus call --session --dest "$NAME" --object-path "$MENU" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' \
-      > "$WORK/layout" 2>&1 && grep -q "Tray Tester · Lv 4" "$WORK/layout" && grep -q "Today: 42 keys · 7 cells" "$WORK/layout"
-  }
-  check "its exported menu ($MENU) holds the page's status lines" waitFor 10 menuHolds
+  layout() { gdbus call --session --dest "$NAME" --object-path "$MENU" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]'; }
+  menuHolds() { layout > "$WORK/layout" && grep -q "Tray Tester · Lv 4" "$WORK/layout" && grep -q "Today: 42 keys · 7 cells" "$WORK/layout"; }
+  expect "its exported menu ($MENU) holds the page's status lines" 10 menuHolds -- cat "$WORK/layout"
   # The tooltip is the item's name, "app.name" of the string table, also among all properties.
-  appName=$(sed -n 's/^"app.name" = "\(.*\)";$/\1/p' "$BRINDLOW_RESOURCES/en.lproj/Localizable.strings")
-  toolTip=$(gdbus call --session --dest "$NAME" --object-path "$OBJ" \
-    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>&1)
-  check "its ToolTip carries the name: $toolTip" grep -qF "'$appName'" <<< "$toolTip"
-  allHaveToolTip() {
-    gdbus call --session --dest "$NAME" --object-path "$OBJ" --method org.freedesktop.DBus.Properties.GetAll \
-      org.kde.StatusNotifierItem | grep -qF "'ToolTip': <('', @a(iiay) [], '$appName', '')>"
-  }
-  check "and GetAll lists it beside the library's own properties" allHaveToolTip
-  # Three items have key equivalents, exported as their shortcuts; no other item has one.
   label() { sed -n "s/^\"$1\" = \"\\(.*\\)\";\$/\\1/p" "$BRINDLOW_RESOURCES/en.lproj/Localizable.strings"; }
-  /usr/bin/python3 "$ROOT/tests/e2e/tools/menu-items.py" "$NAME" "$MENU" > "$WORK/items" 2>&1
+  appName=$(label app.name)
+  property() {  # property METHOD [NAME]: Get or GetAll of the item's properties
+    gdbus call --session --dest "$NAME" --object-path "$OBJ" --method "org.freedesktop.DBus.Properties.$1" \
+      org.kde.StatusNotifierItem ${2:+"$2"}
+  }
+  check "its ToolTip carries the name $appName" grep -qF "'$appName'" <(property Get ToolTip) -- property Get ToolTip
+  check "and GetAll lists it beside the library's own properties" \
+    grep -qF "'ToolTip': <('', @a(iiay) [], '$appName', '')>" <(property GetAll) -- property GetAll
+  # Three items have key equivalents, exported as their shortcuts; no other item has one.
+  shortcuts() { /usr/bin/python3 "$ROOT/tests/e2e/tools/menu-items.py" "$NAME" "$MENU" | awk -F'\t' '$2 != ""'; }
   expected=$(printf '%s\tControl+o\n%s\tControl+comma\n%s\tControl+q' "$(label menu.wardrobe)" "$(label menu.settings)" \
     "$(label menu.quit)")
-  shortcuts=$(awk -F'\t' '$2 != ""' "$WORK/items")
-  check "the exported items carry the shortcuts Control+o, Control+comma and Control+q: $(tr '\t\n' ' ;' <<< "$shortcuts")" \
-    test "$shortcuts" = "$expected"
-else
-  fail "the item registers with the watcher" "$(tail -3 "$WORK/watcher.log")"
+  check "the exported items carry the shortcuts Control+o, Control+comma and Control+q" \
+    test "$(shortcuts)" = "$expected" -- shortcuts
 fi
-sleep 5
-check "registered with a host, no taskbar entry (prefs.dockIcon stays false)" noDockIcon
+fallbackDecided
+check "registered with a host, no taskbar entry (prefs.dockIcon stays false)" noDockIcon -- defaults
 check "and no taskbar entry window" noTaskbarEntry
 stopApp
 # The exported menu was rebuilt for each status: its key groups outlive every rebuild.
-check "no GLib criticals while the menu was rebuilt ($(grep -m1 CRITICAL "$WORK/watched.err"))" \
-  test "$(grep -c CRITICAL "$WORK/watched.err")" -eq 0
+check "no GLib criticals while the menu was rebuilt" not grep CRITICAL "$WORK/watched.err"
 kill "$WATCHER"
 wait "$WATCHER" 2> /dev/null
 
@@ -82,17 +74,13 @@ trayer --edge top --align right --widthtype request --height 24 --SetDockType tr
   > "$WORK/trayer.log" 2>&1 &
 TRAYER=$!
 PIDS+=($TRAYER)
-waitFor 10 sh -c 'xdotool search --class trayer > /dev/null 2>&1' || fail "trayer starts" "$(tail -3 "$WORK/trayer.log")"
+await "trayer starts" 10 xdotool search --class trayer -- tail -3 "$WORK/trayer.log"
 startApp embedded
-embeddedInTray() {
-  for w in $(xdotool search --class trayer 2> /dev/null); do
-    xwininfo -id "$w" -tree 2> /dev/null | grep -qi brindlow && return 0
-  done
-  return 1
-}
-check "the tray embeds the icon" waitFor 10 embeddedInTray
-sleep 5
-check "embedded in a tray, no taskbar entry (prefs.dockIcon stays false)" noDockIcon
+trayTree() { for w in $(xdotool search --class trayer); do xwininfo -id "$w" -tree; done; }
+embeddedInTray() { trayTree | grep -qi brindlow; }
+expect "the tray embeds the icon" 10 embeddedInTray -- trayTree
+fallbackDecided
+check "embedded in a tray, no taskbar entry (prefs.dockIcon stays false)" noDockIcon -- defaults
 check "no taskbar entry window is mapped" noTaskbarEntry
 stopApp
 kill "$TRAYER"
@@ -100,6 +88,6 @@ wait "$TRAYER" 2> /dev/null
 
 # ---- Neither: the item cannot be seen, so the taskbar entry switches on once
 startApp bare
-check "with neither a host nor a tray the taskbar entry switches on after 4 s" waitFor 8 dockIconOn
-check "and its taskbar entry window appears" waitFor 5 taskbarEntry
+expect "with neither a host nor a tray the taskbar entry switches on after 4 s" 8 dockIconOn -- defaults
+expect "and its taskbar entry window appears" 5 taskbarEntry -- ourTopLevels
 stopApp

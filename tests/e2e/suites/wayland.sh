@@ -12,35 +12,27 @@ shoot() {
     (cd "$WORK/shots" && timeout 10 weston-screenshooter > /dev/null 2>&1) &&
     mv "$WORK"/shots/*.png "$WORK/$1.png"
 }
-pixel() { convert "$WORK/$1.png" -format "%[pixel:p{$2,$3}]" info: 2> /dev/null; }
 ORANGE="srgb(230,99,27)" BLUE="srgb(40,120,200)"
 
 launch wayland
-if ! waitReady; then
-  fail "the page reaches its ready phase" "$(tail -3 "$WORK/wayland.err")"
-  finish
-fi
+awaitReady "the page reaches its ready phase" || finish
 y=$(jq .frame.y "$SAVE")
-check "the pet's X window is at its frame on XWayland's display $DISPLAY (seen: $(geometryOf "$(petWindow)"))" \
-  waitFor 5 sh -c "$(declare -f petWindow geometryOf); [ \"\$(geometryOf \"\$(petWindow)\")\" = '540,$y,200x200' ]"
+expect "the pet's X window is at its frame on XWayland's display $DISPLAY" 5 petAt 200 200 "540,$y,200x200" -- petFrames
 # weston fades a window in.
 drawnAt() { shoot alone && [ "$(pixel alone 540 "$1")" = "$ORANGE" ] && [ "$(pixel alone 539 "$1")" != "$ORANGE" ]; }
-check "the pet is drawn at its frame" waitFor 5 drawnAt $((y + 100))
+expect "the pet is drawn at its frame" 5 drawnAt $((y + 100)) -- pixels alone "540,$((y + 100))" "539,$((y + 100))"
 
 # ---- A native Wayland window over the whole screen, mapped after the pet
 /usr/bin/python3 "$ROOT/tests/e2e/tools/wayland-window.py" > "$WORK/window.out" 2> "$WORK/window.err" &
 PIDS+=($!)
 window=$!
-if waitFor 10 grep -qx mapped "$WORK/window.out"; then
-  waitFor 5 sh -c "$(declare -f shoot pixel); WORK='$WORK'; shoot over && [ \"\$(pixel over 100 400)\" = '$BLUE' ]" ||
-    fail "the Wayland window is drawn ($(pixel over 100 400))"
-  check "the pet stays above the Wayland window ($(pixel over 640 $((y + 100))); beside it $(pixel over 539 $((y + 100))))" \
-    sh -c "[ '$(pixel over 640 $((y + 100)))' = '$ORANGE' ] && [ '$(pixel over 539 $((y + 100)))' = '$BLUE' ]"
-else
-  fail "a native Wayland window maps" "$(tail -3 "$WORK/window.err")"
+windowDrawn() { shoot over && [ "$(pixel over 100 400)" = "$BLUE" ]; }
+petAbove() { [ "$(pixel over 640 $((y + 100)))" = "$ORANGE" ] && [ "$(pixel over 539 $((y + 100)))" = "$BLUE" ]; }
+if await "a native Wayland window maps" 10 grep -qx mapped "$WORK/window.out" -- tail -3 "$WORK/window.err"; then
+  await "the Wayland window is drawn" 5 windowDrawn -- pixels over 100,400
+  check "the pet stays above the Wayland window" petAbove -- pixels over "640,$((y + 100))" "539,$((y + 100))"
 fi
 kill "$window" 2> /dev/null
 
-kill -TERM "$APP"
-waitExit 20
-check "the program ends with status 0 (status $status)" test "$status" -eq 0
+terminate
+check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState
