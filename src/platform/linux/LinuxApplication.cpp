@@ -151,6 +151,12 @@ gboolean LinuxApplication::onEntryProperty(GtkWidget* widget, GdkEventProperty* 
   }
   const bool restored = self->entryHidden_ && !hidden;
   self->entryHidden_ = hidden;
+  // GDK writes the hidden state itself before the entry maps (i3 leaves it there while it tiles the
+  // entry); only the window manager's own word, once it manages the entry (WM_STATE), counts.
+  const Atom wmState = gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE");
+  if (hidden && !readProperty32(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window), wmState, wmState).empty()) {
+    self->entryKeptMinimised();
+  }
   if (restored) self->later(&LinuxApplication::reopenFromTaskbar);
   return FALSE;
 }
@@ -158,19 +164,22 @@ gboolean LinuxApplication::onEntryProperty(GtkWidget* widget, GdkEventProperty* 
 // The entry maps minimised. A window manager that keeps it in the normal state cannot keep it
 // minimised: tiling managers (i3) lay it over the screen, and muffin without a panel leaves a stray
 // frame. There the entry is taken away for this run; the pet's own menu stays. mutter and marco
-// write the normal state first and minimise a moment later, so the normal state must last.
+// write the normal state first and minimise a moment later, so the normal state must last. mutter
+// keeps a minimised window's WM_STATE normal and says _NET_WM_STATE_HIDDEN instead, which counts too.
 void LinuxApplication::entryStateChanged(GdkWindow* entry) {
   constexpr unsigned long kNormalState = 1, kIconicState = 3;
   GdkDisplay* display = gdk_window_get_display(entry);
   const Atom wmState = gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE");
   const auto state = readProperty32(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(entry), wmState, wmState);
   if (state.empty()) return;
-  if (state.front() == kIconicState) {
-    entryIconic_ = true;
-    entryCheck_.cancel();
-  }
+  if (state.front() == kIconicState) entryKeptMinimised();
   if (state.front() != kNormalState || entryIconic_ || entryCheck_.isPending()) return;
   entryCheck_ = loop_.scheduleAfter(kEntrySettle, [this] { refuseEntry(); });
+}
+
+void LinuxApplication::entryKeptMinimised() {
+  entryIconic_ = true;
+  entryCheck_.cancel();
 }
 
 void LinuxApplication::refuseEntry() {

@@ -54,6 +54,7 @@ class LinuxApplication : public platform::Application {
   static gboolean onEntryProperty(GtkWidget* widget, GdkEventProperty* event, gpointer self);
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   void entryStateChanged(GdkWindow* entry);
+  void entryKeptMinimised();
   void refuseEntry();
 
   platform::MainLoop& loop_;

@@ -3,7 +3,10 @@
 # icon and the software centre's metainfo land in their XDG places and validate; the entry speaks the
 # program's five languages; the desktop finds the entry and starts the installed program through it,
 # which runs the installed page from the prefix and whose taskbar entry the menu entry names; "Open at
-# Login" names the installed program; `make uninstall` then leaves the prefix as it was.
+# Login" names the installed program; `make uninstall` then leaves the prefix as it was. Under mutter
+# the taskbar entry is minimised the way GNOME does it (the hidden state, WM_STATE left normal).
+# shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
+E2E_WMS="openbox mutter"
 startDesktop
 
 APP_ID=io.github.brindlow.Brindlow
