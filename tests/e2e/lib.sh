@@ -154,10 +154,20 @@ startDesktop() {
   # startXorgDummy names another X server in E2E_XSERVER.
   local server=("${E2E_XSERVER[@]}")
   [ ${#server[@]} -gt 0 ] || server=(Xvfb -screen 0 1280x800x24)
-  "${server[@]}" -displayfd 4 -nolisten tcp 4> "$WORK/display" 2> "$WORK/xvfb.log" &
-  PIDS+=($!)
-  await "Xvfb starts" 10 grep -qx '[0-9]\+' "$WORK/display" -- tail -3 "$WORK/xvfb.log" || finish
-  export DISPLAY=:$(head -1 "$WORK/display")
+  # A server that reports its display but takes no client (a socket the previous suite's server
+  # removed on its way out, seen under load) is replaced once by a new one on another display.
+  local attempt serverPid
+  for attempt in 1 2; do
+    "${server[@]}" -displayfd 4 -nolisten tcp 4> "$WORK/display" 2> "$WORK/xvfb.log" &
+    serverPid=$!
+    PIDS+=("$serverPid")
+    await "Xvfb starts" 10 grep -qx '[0-9]\+' "$WORK/display" -- tail -3 "$WORK/xvfb.log" || finish
+    export DISPLAY=:$(head -1 "$WORK/display")
+    waitFor 5 xprop -root -len 0 WM_NAME > /dev/null 2>&1 && break
+    [ "$attempt" = 2 ] && { fail "the X server on $DISPLAY takes clients" "$(tail -3 "$WORK/xvfb.log")"; finish; }
+    kill "$serverPid" 2> /dev/null
+    wait "$serverPid" 2> /dev/null
+  done
   # What the bus starts for the window manager (a settings daemon) sees this display and these folders.
   dbus-update-activation-environment DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME 2> /dev/null
   local wm=()
