@@ -198,8 +198,13 @@ startDesktop() {
       dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR 2> /dev/null
       return 0
       ;;
-    # Qt picks Wayland when it can; here it must talk to Xvfb.
-    kwin_x11) wm=(env QT_QPA_PLATFORM=xcb kwin_x11 --replace) ;;
+    kwin_x11)
+      # Two workspaces, as many Plasma desktops have, so the workspace checks run under it too.
+      mkdir -p "$XDG_CONFIG_HOME"
+      printf '[Desktops]\nNumber=2\nRows=1\n' > "$XDG_CONFIG_HOME/kwinrc"
+      # Qt picks Wayland when it can; here it must talk to Xvfb.
+      wm=(env QT_QPA_PLATFORM=xcb kwin_x11 --replace)
+      ;;
     muffin) wm=(muffin --replace --sm-disable) ;;
     none) return 0 ;;
     *)

@@ -449,6 +449,15 @@ void LinuxToplevel::checkDisplaced() {
   warnOnce("window.moved", "window: moved or resized by someone else, put back");
 }
 
+void LinuxToplevel::repaintAfterMove() const {
+  // mutter's compositor can keep showing the old picture when the window moves and its content
+  // changes within the same frame (the wide window's device-pixel step moves both): the damage is
+  // lost, and a still pet would stay drawn where it was until something repaints it.
+  if (window_ != nullptr && gtk_widget_get_mapped(window_) && gdk_screen_is_composited(gtk_widget_get_screen(window_))) {
+    gtk_widget_queue_draw(window_);
+  }
+}
+
 gboolean LinuxToplevel::onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
   // Override-redirect windows are children of the root, so these are root coordinates.
@@ -456,7 +465,10 @@ gboolean LinuxToplevel::onConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
   // A configure that disagrees with our last request may still be the echo of an earlier request;
   // only a disagreement that lasts is someone else's move.
   guarded("a window configure", [top] {
-    top->moveCheck_ = top->loop_.scheduleAfter(kMoveSettle, [top] { top->checkDisplaced(); });
+    top->moveCheck_ = top->loop_.scheduleAfter(kMoveSettle, [top] {
+      top->checkDisplaced();
+      top->repaintAfterMove();
+    });
   });
   return FALSE;
 }

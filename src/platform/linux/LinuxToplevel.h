@@ -120,6 +120,7 @@ class LinuxToplevel {
   void moveToDevicePosition() const;
   void syncVisibility();
   void checkDisplaced();
+  void repaintAfterMove() const;
   void updateMode();
   void applyMode();
   void writeStates() const;
