@@ -151,12 +151,19 @@ SaveFile::WriteResult SaveFile::write(std::string_view text) {
   // a text that was not an object, would otherwise replace the good backup, and a failed write after
   // that would leave nothing to recover.
   if (!mainBroken_ && fm_.fileExists(main_)) {
-    if (readValidJSON(main_)) {
+    if (auto current = readValidJSON(main_)) {
       const platform::FileKind backupKind = fm_.kindOf(backup_);
-      if (backupKind == platform::FileKind::regular) {
-        if (auto e = fm_.removeItem(backup_)) return failed(*e);
-      }
-      if (backupKind == platform::FileKind::regular || backupKind == platform::FileKind::missing) {
+      const bool backupIsFile = backupKind == platform::FileKind::regular || backupKind == platform::FileKind::missing;
+      if (backupIsFile && fm_.writtenPath(main_) != main_) {
+        // A save file the user linked elsewhere stays a link: the backup gets a copy of what it
+        // leads to, and the new text goes through the link.
+        if (auto e = fm_.writeFileAtomically(backup_, std::vector<uint8_t>(current->begin(), current->end()))) {
+          return failed(*e);
+        }
+      } else if (backupIsFile) {
+        if (backupKind == platform::FileKind::regular) {
+          if (auto e = fm_.removeItem(backup_)) return failed(*e);
+        }
         if (auto e = fm_.moveItem(main_, backup_)) return failed(*e);
       } else {
         // A folder or a device there is the user's: it stays, and this write keeps no backup.

@@ -163,6 +163,20 @@ check "saveZero: save.json linked to /dev/zero is not read, logged once" loggedO
 check "saveZero: the save is stored" fileIs '.n == 2' "$DATA/save.json"
 startedLikeFresh
 
+prepare_saveLink() {
+  mkdir -p "$WORK/saveLink/synced"
+  printf '%s' '{"n":1}' > "$WORK/saveLink/synced/save.json"
+  ln -s ../../synced/save.json "$DATA/save.json"
+}
+runCase saveLink
+check "saveLink: a linked save file is read" helloIs '.save == "{\"n\":1}" and .recovered == false' \
+  -- helloShows '{save, recovered}'
+check "saveLink: the link stays a link to its file" test "$(readlink "$DATA/save.json")" = ../../synced/save.json \
+  -- ls -l "$DATA"
+check "saveLink: the file it leads to gets the save" fileIs '.n == 2' "$WORK/saveLink/synced/save.json"
+check "saveLink: the backup is a copy of what it held" fileIs '. == {"n": 1}' "$DATA/save.json.bak"
+startedLikeFresh
+
 prepare_saveEndless() { truncate -s 8G "$DATA/save.json"; }
 runCase saveEndless
 check "saveEndless: an 8 GB save file is not read, logged once" loggedOnce "$DATA/save.json" -- ownLog

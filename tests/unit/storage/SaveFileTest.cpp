@@ -285,6 +285,26 @@ TEST_F(SaveFileFake, FailedBackupRemovalStopsTheWrite) {
   EXPECT_EQ(fs.count(Op::writeFile), 0u);
 }
 
+// A save file linked into another folder (a synced one, dotfiles) keeps its link through rotations.
+TEST_F(SaveFileFake, ALinkedSaveFileStaysALink) {
+  const std::string target = "/home/user/sync/save.json";
+  fs.setFile(target, "{\"n\":1}");
+  fs.setSymlink(kMain, target);
+  ASSERT_EQ(save.read(), (Read{"{\"n\":1}", false}));
+
+  for (const char* text : {"{\"n\":2}", "{\"n\":3}"}) ASSERT_TRUE(save.write(text).ok);
+  EXPECT_EQ(fs.nodeAt(kMain), FakeFileSystem::Node::symlink);
+  EXPECT_EQ(fs.contents(target), "{\"n\":3}");
+  EXPECT_EQ(fs.contents(kBackup), "{\"n\":2}");
+  EXPECT_EQ(fs.count(Op::moveItem), 0u);
+
+  // A copy that fails stops the write: the link's file keeps the last good text.
+  fs.failNext(Op::writeFile, "No space left on device", kBackup);
+  EXPECT_FALSE(save.write("{\"n\":4}").ok);
+  EXPECT_EQ(fs.contents(target), "{\"n\":3}");
+  EXPECT_EQ(fs.contents(kBackup), "{\"n\":2}");
+}
+
 // Whatever step of a write fails, the next read gives the new text or the last good one.
 TEST_F(SaveFileFake, NothingIsLostWhenAnyStepFails) {
   struct Start {
@@ -413,6 +433,21 @@ TEST_F(SaveFilePosix, FailuresAreReportedAndKeepTheLastGoodText) {
   EXPECT_FALSE(other.write("{}").ok);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].rfind("save: write failed ", 0), 0u);
+}
+
+TEST_F(SaveFilePosix, ALinkedSaveFileStaysALink) {
+  platform::PosixFileSystem fs(root.string());
+  SaveFile save(fs);
+  std::filesystem::create_directories(save.dir());
+  put(root / "synced.json", "{\"n\":1}");
+  std::filesystem::create_symlink(root / "synced.json", save.main());
+
+  ASSERT_TRUE(save.write("{\"n\":2}").ok);
+  ASSERT_TRUE(save.write("{\"n\":3}").ok);
+  EXPECT_TRUE(std::filesystem::is_symlink(save.main()));
+  EXPECT_EQ(slurp(root / "synced.json"), "{\"n\":3}");
+  EXPECT_EQ(slurp(save.backup()), "{\"n\":2}");
+  EXPECT_FALSE(std::filesystem::is_symlink(save.backup()));
 }
 
 TEST_F(SaveFilePosix, LeftoversOfAKilledWriteGoAtTheNextRead) {
