@@ -6,7 +6,7 @@
 # on it, while the panel is open and during a drag, and screen keys across mode changes, a framebuffer
 # smaller than both monitors and a mirror.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
-E2E_WMS="openbox mutter"
+E2E_WMS="openbox xfwm4 mutter marco muffin"
 installed() { local c; for c in "$@"; do command -v "$c" || return; done; }
 await "Xorg and xrandr are installed (make e2e installs them)" 0 installed Xorg xrandr || finish
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/monitors
@@ -29,6 +29,8 @@ keyIs() { saved "$1.screenKey == .hello.screens[$2].key"; }
 keysKept() { screensAre "map(.key) == $(jq -c '.hello.screens | map(.key)' "$SAVE")"; }
 # heardKept N [JQ-TEST]: onScreens came after the N-th, with the hello's keys (and JQ-TEST on them).
 heardKept() { heardScreens "$1" && keysKept && screensAre "${2:-true}"; }
+# screensKept FRAME INDEX: the last screens the page heard have the hello's keys and screen INDEX has FRAME.
+screensKept() { keysKept && screensAre ".[$2].frame == $1"; }
 # heardAlone N KEYED-FRAMES: onScreens came after the N-th, and its [key, frame] pairs are these
 # (with $r the whole save file, for the hello's keys).
 heardAlone() { heardScreens "$1" && saved ". as \$r | .screensEvents | last | map([.key, .frame]) == $2"; }
@@ -37,6 +39,16 @@ unplug() { xrandr --output DUMMY1 --off; }
 replug() { xrandr --output DUMMY1 --mode 1024x768 --pos "1280x$secondY"; }
 shoot() { import -window root "$WORK/$1.png"; }
 monitorsAre() { xrandr --listmonitors | grep -q "$1"; }
+
+# backOnFirst: the last summon came to a point on the first screen, and the pet stands there on its
+# bottom as the page put it (the point is the pointer, which the X server or the window manager
+# moves onto a live screen: openbox leaves it at the edge, muffin moves it further in).
+backOnFirst() {
+  local x
+  x=$(jq '.summons | last | .x | floor' "$SAVE") && [ "$x" -ge 0 ] && [ "$x" -lt 1280 ] || return
+  x=$((x < 24 ? 24 : x > 1256 ? 1256 : x))
+  shows "$((x - 100)),$((800 - 184)),200x200"
+}
 
 runLayout() {  # runLayout NAME SECOND-Y
   layout=$1 secondY=$2
@@ -104,8 +116,7 @@ runLayout() {  # runLayout NAME SECOND-Y
   expect "$layout: its strip goes, the first screen's stays" 3 firstStripOnly -- petFrames
   goOn
   waitPhase back-standing
-  expect "$layout: the pet that stood on it is brought back to the first screen" 3 shows "1156,$((b0 - 184)),200x200" \
-    -- petFrames
+  expect "$layout: the pet that stood on it is brought back to the first screen" 3 backOnFirst -- petFrames
   check "$layout: its window information names the first screen" keyIs '."backWindow-standing"' 0 \
     -- savedValue '."backWindow-standing"'
   n=$(screenCount)
@@ -125,7 +136,7 @@ runLayout() {  # runLayout NAME SECOND-Y
     -- savedValue .panelGoneWindow
   goOn
   waitPhase back-panel
-  expect "$layout: back from the panel, the pet stands on the first screen" 3 shows "1156,$((b0 - 184)),200x200" \
+  expect "$layout: back from the panel, the pet stands on the first screen" 3 backOnFirst \
     -- petFrames
   n=$(screenCount)
   replug
@@ -164,7 +175,13 @@ runLayout() {  # runLayout NAME SECOND-Y
     "$(rect 0 0 1024 768)" 0
   modeChange "$layout: the first monitor back at 1280x800" xrandr --output DUMMY0 --mode 1280x800 \
     "$(rect 0 0 1280 800)" 0
-  modeChange "$layout: the framebuffer alone grows" xrandr --fb 2600x1100 "$(rect 1280 "$secondY" 800 600)" 1
+  # A framebuffer that alone grows moves no monitor. Under openbox, mutter and marco GDK still
+  # reports a change; under xfwm4 it reports none, and the page rightly hears nothing new.
+  n=$(screenCount)
+  xrandr --fb 2600x1100
+  waitFor 2 heardScreens "$n" || true
+  expect "$layout: the framebuffer alone grows: the page's screens keep their keys and frames" 3 \
+    screensKept "$(rect 1280 "$secondY" 800 600)" 1 -- keyedScreens
   expect "$layout: the strips stay on both screens after the framebuffer change" \
     3 shows 0,768,1280x32 "1280,$((secondY + 568)),800x32" -- petFrames
   modeChange "$layout: the second monitor back at 1024x768" xrandr --output DUMMY1 --mode 1024x768 \
