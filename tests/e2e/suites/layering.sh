@@ -6,7 +6,8 @@
 # window manager framed them) except on the pet's hit area, which takes its click; with on-top on the
 # pet and the stood-on strip show above it, and a screen strip lifted by typing drops back 6 s after
 # the last key without leaving its picture behind and lets clicks through again; on-top off once more,
-# the pet lets clicks through beside its hit area.
+# the pet lets clicks through beside its hit area. Then the desktop window goes and a new one comes,
+# as when the file manager restarts: our windows stay where they were in the stack.
 # Judged from screenshot pixels and the X stack.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
@@ -62,7 +63,8 @@ viewable() { xwininfo -name "$1" | grep -q IsViewable; }
 # A file manager's desktop started after the program, then an ordinary window over the pet's right
 # half, the left part of the window strip and the middle of the screen strip.
 "$WORK/solidwindow" e2e-desktop DESKTOP 0 0 1280 800 2050a0 "$WORK/presses" &
-PIDS+=($!)
+desktopPid=$!
+PIDS+=($desktopPid)
 await "the desktop window maps" 10 viewable e2e-desktop
 "$WORK/solidwindow" e2e-cover NORMAL 400 200 500 590 30a040 &
 PIDS+=($!)
@@ -154,6 +156,24 @@ waitPhase belowAgain
 shown "on-top off again: the pet is hidden below the ordinary window" 450 400 "$COVER"
 pet=$(petWindow 200 200)
 petClicks "on-top off again" 2
+
+# The file manager quits, and a new one starts: its desktop window goes, then another one comes.
+kill "$desktopPid"
+await "the desktop window goes" 10 not viewable e2e-desktop
+shown "without a desktop window: the pet still shows" 350 400 "$PET"
+shown "without a desktop window: the pet is still hidden below the ordinary window" 450 400 "$COVER"
+stripThere() { petWindow 1272 32 || petWindow 1280 32; }
+check "without a desktop window: the screen strip is still there" stripThere -- petFrames
+"$WORK/solidwindow" e2e-desktop DESKTOP 0 0 1280 800 2050a0 "$WORK/presses" &
+PIDS+=($!)
+await "a new desktop window maps" 10 viewable e2e-desktop
+desktop=$(xwininfo -name e2e-desktop | awk '/Window id/ {print $4}')
+shown "a new desktop window shows where nothing of ours is" 100 100 "$DESKTOP"
+shown "a new desktop window: the pet shows above it" 350 400 "$PET"
+shown "a new desktop window: the screen strip shows above it" 200 795 "$LAND"
+shown "a new desktop window: the pet is still hidden below the ordinary window" 450 400 "$COVER"
+check "a new desktop window: in the X stack the pet is above it and below the ordinary window" \
+  between "$desktop" "$pet" "$cover" -- stack "$desktop" "$pet" "$cover"
 
 terminate
 check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState
