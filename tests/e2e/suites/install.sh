@@ -3,10 +3,11 @@
 # icon and the software centre's metainfo land in their XDG places and validate; the entry speaks the
 # program's five languages; the desktop finds the entry and starts the installed program through it,
 # which runs the installed page from the prefix and whose taskbar entry the menu entry names; "Open at
-# Login" names the installed program; `make uninstall` then leaves the prefix as it was. Under mutter
-# the taskbar entry is minimised the way GNOME does it (the hidden state, WM_STATE left normal).
+# Login" names the installed program; `make uninstall` then leaves the prefix as it was. The taskbar
+# entry stays minimised under each manager, under mutter the way GNOME does it (the hidden state,
+# WM_STATE left normal).
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
-E2E_WMS="openbox mutter"
+E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
 
 APP_ID=io.github.brindlow.Brindlow
@@ -99,16 +100,24 @@ if await "gtk-launch $APP_ID starts the installed program (status $launched)" 15
   onFloor() { PET=$(petWindow) && [ "$(geometryOf "$PET" | cut -d, -f2)" = 616 ]; }
   expect "the installed page says hello and stands the pet on the screen bottom" 30 onFloor -- petFrames
   # The taskbar entry is the managed window titled "Brindlow"; WM_CLASS is "instance", "class".
-  entryClass() {
+  entryWindow() {
     for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
-      xprop -id "$w" WM_NAME 2> /dev/null | grep -q '= "Brindlow"$' &&
-        xprop -id "$w" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p' && return 0
+      xprop -id "$w" WM_NAME 2> /dev/null | grep -q '= "Brindlow"$' && echo "$w" && return 0
     done
     return 1
   }
+  entryClass() { local w; w=$(entryWindow) && xprop -id "$w" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p'; }
   classNamed() { local c; c=$(entryClass) && grep -qx "StartupWMClass=$c" "$entry"; }
   classes() { echo "the entry's window: $(entryClass)"; grep StartupWMClass "$entry"; }
   expect "StartupWMClass names the taskbar entry's window class" 10 classNamed -- classes
+  # Minimised as the manager says it: WM_STATE iconic, or (GNOME's way) the hidden state.
+  entryMinimised() {
+    local w
+    w=$(entryWindow) && { xprop -id "$w" WM_STATE | grep -q 'window state: Iconic' ||
+      xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+  }
+  entryStates() { local w; w=$(entryWindow) && xprop -id "$w" WM_STATE _NET_WM_STATE; }
+  expect "the taskbar entry is minimised, not a window on the desktop" 5 entryMinimised -- entryStates
   # Not a child of this shell: there is no exit status to read, only that it ends.
   kill -TERM "$APP"
   savedOnExit() { waitFor 20 appGone && saved '.v == 1 and (.day | length) == 10'; }
