@@ -4,7 +4,7 @@
 # Restoring the taskbar entry is the same reopen. The update check from the tray menu, with no
 # software centre to take it, says so in the log.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
-E2E_WMS="openbox xfwm4 mutter marco"
+E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/reopen
 # A software centre installed on this machine (KDE's, brought in with kwin) would take appstream://;
