@@ -19,6 +19,9 @@ namespace brindlow::lnx {
 namespace {
 
 constexpr platform::Seconds kMoveSettle = 0.25;
+// How long the answer to a request may take to come back, and how many requests are remembered.
+constexpr platform::Seconds kEchoWait = 1.0;
+constexpr std::size_t kRecentRequests = 16;
 
 gboolean clearToTransparent(GtkWidget*, cairo_t* cr, gpointer) {
   cairo_save(cr);
@@ -169,6 +172,7 @@ void LinuxToplevel::apply(bool resize, bool display) {
   device_ = {toXPosition(root.x * s + nudge_.x), toXPosition(root.y * s + nudge_.y)};
   // GDK reports a configure's position as the device position divided by the scale, truncated.
   requested_ = {device_.x / s, device_.y / s, std::max(1, pixels(root.w)), std::max(1, pixels(root.h))};
+  noteRequest();
   gtk_window_move(GTK_WINDOW(window_), requested_.x, requested_.y);
   moveToDevicePosition();
   if (resize) {
@@ -441,8 +445,29 @@ void LinuxToplevel::onRealize(GtkWidget* widget, gpointer self) {
   top->applyInputShape();
 }
 
+void LinuxToplevel::noteRequest() {
+  const platform::Seconds now = loop_.uptime();
+  if (!recentRequests_.empty() && recentRequests_.back().first == requested_) {
+    recentRequests_.back().second = now;
+  } else {
+    recentRequests_.emplace_back(requested_, now);
+  }
+  while (recentRequests_.size() > kRecentRequests || now - recentRequests_.front().second > kEchoWait) {
+    recentRequests_.pop_front();
+  }
+}
+
 void LinuxToplevel::checkDisplaced() {
   if (window_ == nullptr || !gtk_widget_get_visible(window_) || actual_ == requested_) return;
+  // A busy manager (KWin under load) can answer an earlier request last, with the newest still on its
+  // way: that is looked at again until the newest request is too old for its answer to come.
+  const platform::Seconds now = loop_.uptime();
+  const bool earlierEcho = std::any_of(recentRequests_.begin(), recentRequests_.end(),
+                                       [this](const auto& r) { return r.first == actual_; });
+  if (earlierEcho && !recentRequests_.empty() && now - recentRequests_.back().second < kEchoWait) {
+    moveCheck_ = loop_.scheduleAfter(kMoveSettle, [this] { checkDisplaced(); });
+    return;
+  }
   // Someone else (a window manager's rule, a tool) moved or resized the window: the next placement
   // puts it back, and the frame stays the one we set.
   displaced_ = true;

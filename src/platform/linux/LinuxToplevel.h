@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,6 +120,7 @@ class LinuxToplevel {
   void apply(bool resize, bool display);
   void moveToDevicePosition() const;
   void syncVisibility();
+  void noteRequest();
   void checkDisplaced();
   void repaintAfterMove() const;
   void updateMode();
@@ -151,6 +153,8 @@ class LinuxToplevel {
   bool belowLost_ = false;  // someone took the managed window out of the below layer
   bool awaitingRoot_ = false;  // withdrawn from a manager's frame, not yet back on the root
   platform::TaskHandle moveCheck_;
+  // The requests of the last moments, newest last, so a late echo of one is not taken for a move.
+  std::deque<std::pair<Geometry, platform::Seconds>> recentRequests_;
 };
 
 // The platform::Window half of both window kinds, forwarded to the shared top level.
