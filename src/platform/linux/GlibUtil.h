@@ -228,6 +228,9 @@ inline std::string applicationObjectPath(std::string_view applicationId) {
   return path;
 }
 
+// The interface every D-Bus object answers property reads and change signals on.
+inline constexpr const char* kDBusProperties = "org.freedesktop.DBus.Properties";
+
 // The session or system bus, or null (with nothing printed) when there is none.
 inline GObjectPtr<GDBusConnection> busOrNull(GBusType type) {
   GErrorOut err;

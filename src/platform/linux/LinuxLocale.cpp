@@ -20,7 +20,6 @@ constexpr const char* kLocaledPath = "/org/freedesktop/locale1";
 constexpr const char* kAccounts = "org.freedesktop.Accounts";
 constexpr const char* kAccountsPath = "/org/freedesktop/Accounts";
 constexpr const char* kAccountsUser = "org.freedesktop.Accounts.User";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr int kCallTimeoutMs = 5000;
 
 // The messages language a locale list ("LANG=ko_KR.UTF-8", "LC_MESSAGES=...") names, as the
@@ -122,7 +121,7 @@ LinuxLocale::LinuxLocale(platform::LogSink& log)
       cancellable_(adopt(g_cancellable_new())),
       alive_(std::make_shared<bool>(true)) {
   if (!system_) return;
-  subscribe(kLocaled, kLocaledPath, kProperties, "PropertiesChanged", kLocaled);
+  subscribe(kLocaled, kLocaledPath, kDBusProperties, "PropertiesChanged", kLocaled);
   ask(Source::system, true);
   findUser();
 }
@@ -168,7 +167,7 @@ void LinuxLocale::ask(Source source, bool initial) {
   const bool system = source == Source::system;
   if (!system && userPath_.empty()) return;
   g_dbus_connection_call(
-      system_.get(), system ? kLocaled : kAccounts, system ? kLocaledPath : userPath_.c_str(), kProperties, "Get",
+      system_.get(), system ? kLocaled : kAccounts, system ? kLocaledPath : userPath_.c_str(), kDBusProperties, "Get",
       g_variant_new("(ss)", system ? kLocaled : kAccountsUser, system ? "Locale" : "Language"), nullptr,
       G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancellable_.get(),
       guard<[](GObject* bus, GAsyncResult* result, gpointer data) {
@@ -203,7 +202,7 @@ void LinuxLocale::findUser() {
           const gchar* path = nullptr;
           g_variant_get(reply.get(), "(&o)", &path);
           self->userPath_ = path;
-          self->subscribe(kAccounts, path, kProperties, "PropertiesChanged", kAccountsUser);
+          self->subscribe(kAccounts, path, kDBusProperties, "PropertiesChanged", kAccountsUser);
           self->subscribe(kAccounts, path, kAccountsUser, "Changed", nullptr);
           self->ask(Source::user, true);
         });

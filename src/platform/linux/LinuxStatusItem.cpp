@@ -58,7 +58,6 @@ GObjectPtr<GtkWidget> buildMenu(const platform::MenuModel& model, GtkAccelGroup*
 
 constexpr const char* kItemPathPrefix = "/org/ayatana/NotificationItem/";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
-constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 
 // Where the indicator library exports the item: its id with every character but letters and digits
 // made "_".
@@ -107,7 +106,7 @@ struct LinuxStatusItem::ToolTip {
     GVariant* body = g_dbus_message_get_body(message);
     if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL || path == nullptr ||
         !g_str_has_prefix(path, kItemPathPrefix) ||
-        g_strcmp0(g_dbus_message_get_interface(message), kPropertiesInterface) != 0 || body == nullptr)
+        g_strcmp0(g_dbus_message_get_interface(message), kDBusProperties) != 0 || body == nullptr)
       return message;
     const char* member = g_dbus_message_get_member(message);
     if (g_strcmp0(member, "Get") == 0 && g_variant_is_of_type(body, G_VARIANT_TYPE("(ss)"))) {

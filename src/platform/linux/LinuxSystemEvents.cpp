@@ -13,7 +13,6 @@ constexpr const char* kLogin = "org.freedesktop.login1";
 constexpr const char* kLoginPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 constexpr const char* kSession = "org.freedesktop.login1.Session";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kLockedHint = "LockedHint";
 
 // The screen savers heard, by name, interface and object.
@@ -138,10 +137,10 @@ void LinuxSystemEvents::findSession() {
   const gchar* path = nullptr;
   g_variant_get(reply.get(), "(&o)", &path);
   sessionPath_ = path;
-  subscribe(system_.get(), kLogin, kProperties, "PropertiesChanged", sessionPath_.c_str(), kSession,
+  subscribe(system_.get(), kLogin, kDBusProperties, "PropertiesChanged", sessionPath_.c_str(), kSession,
             &LinuxSystemEvents::onSessionProperties);
   // The starting values, so that only changes are reported.
-  auto all = callSync(system_.get(), kLogin, sessionPath_.c_str(), kProperties, "GetAll", g_variant_new("(s)", kSession),
+  auto all = callSync(system_.get(), kLogin, sessionPath_.c_str(), kDBusProperties, "GetAll", g_variant_new("(s)", kSession),
                       "(a{sv})");
   if (!all) return;
   GVariantPtr dict(g_variant_get_child_value(all.get(), 0));
