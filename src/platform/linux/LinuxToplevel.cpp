@@ -71,31 +71,31 @@ void WindowStack::restack(bool lowered) {
   // Plain requests, no round trip: raising in ascending order leaves the highest layer on top.
   // The managed lower ones go to the top of the manager's below layer, in the same order.
   for (LinuxToplevel* top : order) {
-    if (lowered && top->layer() <= platform::Layer::normal && top->managed()) below_->raiseAsPager(top->xid());
+    if (lowered && top->lower() && top->managed()) below_->raiseAsPager(top->xid());
   }
   lowerUnmanaged(order);
   for (LinuxToplevel* top : order) {
-    if (top->layer() > platform::Layer::normal) XRaiseWindow(dpy_, top->xid());
+    if (!top->lower()) XRaiseWindow(dpy_, top->xid());
   }
 }
 
 void WindowStack::lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending) {
-  std::vector<::Window> lower;
+  std::vector<::Window> unmanaged;
   for (LinuxToplevel* top : ascending) {
-    if (top->layer() <= platform::Layer::normal && !top->managed()) lower.push_back(top->xid());
+    if (top->lower() && !top->managed()) unmanaged.push_back(top->xid());
   }
-  if (lower.empty()) return;
+  if (unmanaged.empty()) return;
   // Just above the topmost desktop window (a file manager's desktop), in ascending layer; with
   // none, lowering in descending order leaves the lowest at the bottom.
   const ::Window desktop = below_->desktopFrame();
   if (desktop == 0) {
-    for (auto it = lower.rbegin(); it != lower.rend(); ++it) XLowerWindow(dpy_, *it);
+    for (auto it = unmanaged.rbegin(); it != unmanaged.rend(); ++it) XLowerWindow(dpy_, *it);
     return;
   }
   GdkDisplay* display = gdk_display_get_default();
   gdk_x11_display_error_trap_push(display);  // the desktop window may be gone already
   ::Window sibling = desktop;
-  for (::Window w : lower) {
+  for (::Window w : unmanaged) {
     XWindowChanges changes{};
     changes.sibling = sibling;
     changes.stack_mode = Above;
@@ -199,8 +199,7 @@ void LinuxToplevel::placeManaged() {
 
 void LinuxToplevel::updateMode() {
   LinuxBelowLayer* below = stack_->belowLayer();
-  const bool lower = layer_ <= platform::Layer::normal;
-  const BelowMode mode = lower && below != nullptr ? below->mode() : BelowMode::overrideRedirect;
+  const BelowMode mode = lower() && below != nullptr ? below->mode() : BelowMode::overrideRedirect;
   // Managers read override-redirect and the hints only when a window is mapped; the states go into
   // the window's properties only while it is unmapped.
   const bool remap = mode != mode_ && gtk_widget_get_window(window_) != nullptr && gtk_widget_get_visible(window_);
@@ -212,8 +211,8 @@ void LinuxToplevel::updateMode() {
   mode_ = mode;
   // The manager's below layer keeps a managed window under ordinary ones and above the desktop
   // windows; for an override-redirect window they only describe it to tools that look.
-  gtk_window_set_keep_below(GTK_WINDOW(window_), lower);
-  gtk_window_set_keep_above(GTK_WINDOW(window_), !lower);
+  gtk_window_set_keep_below(GTK_WINDOW(window_), lower());
+  gtk_window_set_keep_above(GTK_WINDOW(window_), !lower());
   applyMode();
   if (remap) syncVisibility();
 }
@@ -250,8 +249,7 @@ void LinuxToplevel::writeStates() const {
   // ask the manager instead of writing the property the manager reads when the window maps again.
   GdkWindow* w = gtk_widget_get_window(window_);
   Display* dpy = GDK_WINDOW_XDISPLAY(w);
-  const bool below = layer_ <= platform::Layer::normal;
-  std::vector<Atom> states{XInternAtom(dpy, below ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE", False)};
+  std::vector<Atom> states{XInternAtom(dpy, lower() ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE", False)};
   if (behavior_.onEveryWorkspace) states.push_back(XInternAtom(dpy, "_NET_WM_STATE_STICKY", False));
   if (behavior_.outOfSwitcher) {
     states.push_back(XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False));
@@ -270,9 +268,13 @@ void LinuxToplevel::restoreIfDisplaced() {
   if (!displaced_ || window_ == nullptr) return;
   displaced_ = false;
   // GTK sends nothing for a request equal to its last one, so the window goes back directly.
-  if (GdkWindow* w = gtk_widget_get_window(window_)) {
-    gdk_window_move_resize(w, requested_.x, requested_.y, requested_.w, requested_.h);
-  }
+  moveResizeToRequested();
+}
+
+void LinuxToplevel::moveResizeToRequested() const {
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  if (w == nullptr || requested_.w <= 0) return;
+  gdk_window_move_resize(w, requested_.x, requested_.y, requested_.w, requested_.h);
   moveToDevicePosition();
 }
 
@@ -349,10 +351,7 @@ void LinuxToplevel::syncVisibility() {
     gtk_widget_show(window_);
     // A move while hidden can reach the server after the map under load; unmanaged, the window goes
     // straight to the frame last set (managed, the manager's placement is undone too).
-    if (GdkWindow* w = gtk_widget_get_window(window_); w != nullptr && requested_.w > 0) {
-      gdk_window_move_resize(w, requested_.x, requested_.y, requested_.w, requested_.h);
-      moveToDevicePosition();
-    }
+    moveResizeToRequested();
   } else {
     gtk_widget_hide(window_);
   }

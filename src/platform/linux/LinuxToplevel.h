@@ -76,6 +76,8 @@ class LinuxToplevel {
   void setFrameOrigin(GPoint topLeft);
   void setLayer(platform::Layer layer);
   platform::Layer layer() const { return layer_; }
+  // At or below the normal layer: under ordinary windows, above the desktop windows.
+  bool lower() const { return layer_ <= platform::Layer::normal; }
   void setWorkspaceBehavior(platform::WorkspaceBehavior behavior);
   platform::WorkspaceBehavior workspaceBehavior() const { return behavior_; }
   void orderFrontRegardless();
@@ -119,6 +121,7 @@ class LinuxToplevel {
   };
   void apply(bool resize, bool display);
   void moveToDevicePosition() const;
+  void moveResizeToRequested() const;
   void syncVisibility();
   void noteRequest();
   void checkDisplaced();
