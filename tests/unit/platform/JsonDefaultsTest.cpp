@@ -174,7 +174,7 @@ TEST(JsonDefaults, TheWriterNeverWritesWhatItsReaderRefuses) {
     test::LogCapture log;
     JsonDefaults defaults(files, kPath);
     defaults.registerDefaults({{"prefs.sound", true}, {"prefs.menuPaws", false}});
-    EXPECT_FALSE(defaults.boolForKey("prefs.sound"));
+    EXPECT_FALSE(defaults.boolValue("prefs.sound"));
     EXPECT_TRUE(log.lines().empty());
     defaults.setBool("prefs.menuPaws", true);
     defaults.setBool("prefs.menuPaws", true);
@@ -185,8 +185,8 @@ TEST(JsonDefaults, TheWriterNeverWritesWhatItsReaderRefuses) {
     EXPECT_EQ(Json::parse(written).contains("other"), c.otherKept);
     test::LogCapture again;
     JsonDefaults next(files, kPath);
-    EXPECT_FALSE(next.boolForKey("prefs.sound"));
-    EXPECT_TRUE(next.boolForKey("prefs.menuPaws"));
+    EXPECT_FALSE(next.boolValue("prefs.sound"));
+    EXPECT_TRUE(next.boolValue("prefs.menuPaws"));
     EXPECT_TRUE(again.lines().empty()) << "the next start reads it whole";
   }
 }
@@ -199,7 +199,7 @@ TEST(JsonDefaults, TheFirstUseRemovesLeftoversOfKilledWrites) {
   files.setFile(dir + ".defaults.json.x", "kept");
   files.setFile(dir + ".save.json.Ab12Cd", "kept");
   JsonDefaults defaults(files, kPath);
-  EXPECT_FALSE(defaults.boolForKey("prefs.sound"));
+  EXPECT_FALSE(defaults.boolValue("prefs.sound"));
   EXPECT_EQ(files.filesIn("/home/user/.config/brindlow"),
             (std::vector<std::string>{".defaults.json.x", ".save.json.Ab12Cd", "defaults.json"}));
 }
