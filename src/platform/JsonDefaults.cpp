@@ -130,12 +130,12 @@ std::optional<DefaultsValue> JsonDefaults::lookup(std::string_view key) const {
   return std::nullopt;
 }
 
-bool JsonDefaults::boolForKey(std::string_view key) const {
+bool JsonDefaults::boolValue(std::string_view key) const {
   const auto value = lookup(key);
   return value && boolReading(*value);
 }
 
-std::optional<std::string> JsonDefaults::stringForKey(std::string_view key) const {
+std::optional<std::string> JsonDefaults::stringValue(std::string_view key) const {
   const auto value = lookup(key);
   if (!value) return std::nullopt;
   if (auto s = std::get_if<std::string>(&*value)) return *s;

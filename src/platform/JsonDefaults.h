@@ -28,8 +28,8 @@ class JsonDefaults : public Defaults {
   JsonDefaults(FileSystem& files, std::string path);
 
   void registerDefaults(std::map<std::string, DefaultsValue> defaults) override;
-  bool boolForKey(std::string_view key) const override;
-  std::optional<std::string> stringForKey(std::string_view key) const override;
+  bool boolValue(std::string_view key) const override;
+  std::optional<std::string> stringValue(std::string_view key) const override;
   void setBool(std::string_view key, bool value) override;
   void setString(std::string_view key, std::string_view value) override;
 

@@ -73,7 +73,7 @@ platform::LoginItemStatus LinuxLoginItems::status() {
   return enabled ? platform::LoginItemStatus::enabled : platform::LoginItemStatus::notRegistered;
 }
 
-std::optional<std::string> LinuxLoginItems::registerMainApp() {
+std::optional<std::string> LinuxLoginItems::enable() {
   const std::string exe = executableAt();
   if (exe.empty()) return std::string("cannot find the program's own path");
   if (exe.find_first_of("\n\r") != std::string::npos) return "the program's path cannot be written to " + file_;
@@ -100,7 +100,7 @@ std::optional<std::string> LinuxLoginItems::registerMainApp() {
   return std::nullopt;
 }
 
-std::optional<std::string> LinuxLoginItems::unregisterMainApp() {
+std::optional<std::string> LinuxLoginItems::disable() {
   if (g_remove(file_.c_str()) != 0 && errno != ENOENT) return std::string(std::strerror(errno)) + ": " + file_;
   return std::nullopt;
 }

@@ -14,8 +14,8 @@ class LinuxLoginItems : public platform::LoginItems {
   explicit LinuxLoginItems(std::optional<std::string> autostartDirectory = std::nullopt);
 
   platform::LoginItemStatus status() override;
-  std::optional<std::string> registerMainApp() override;
-  std::optional<std::string> unregisterMainApp() override;
+  std::optional<std::string> enable() override;
+  std::optional<std::string> disable() override;
   // Opens the autostart folder in the file manager (there is no common settings page for it).
   void openLoginItemsSettings() override;
 

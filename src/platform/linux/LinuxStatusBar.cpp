@@ -35,7 +35,7 @@ LinuxStatusBar::~LinuxStatusBar() {
   }
 }
 
-std::unique_ptr<platform::StatusItem> LinuxStatusBar::createSquareItem() {
+std::unique_ptr<platform::StatusItem> LinuxStatusBar::createItem() {
   return std::make_unique<LinuxStatusItem>(loop_, applicationId_, iconDirectory_);
 }
 

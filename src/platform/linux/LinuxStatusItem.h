@@ -35,7 +35,8 @@ void popUpAtPointer(GtkWidget* menu);
 // The tray item: an ayatana app indicator (LinuxIndicator). Hosts read the exported menu whenever they like and
 // seldom say when it opens, so the menu follows the provider (on a later turn) whenever the core says
 // what it shows has changed: its items change in place while its shape stays (a menu open on screen
-// stays open), and it is rebuilt when items come or go; key equivalents travel as the items' shortcuts, the tooltip as
+// stays open), and it is rebuilt when items come or go; shortcuts travel as the menu items'
+// accelerators, the tooltip as
 // the item's ToolTip. The hint is a desktop notification (LinuxNotificationClient). Registered with a
 // StatusNotifier host, the button's place on screen is never known; without one, the library falls
 // back to an XEmbed tray icon, which is seen once a tray embeds it, at the place the tray gives it.
@@ -48,7 +49,7 @@ class LinuxStatusItem final : public platform::StatusItem {
 
   bool hasButton() const override { return indicator_ != nullptr; }
   void setImage(std::shared_ptr<platform::Image> image) override;
-  void setSymbolImage(std::string_view symbol, std::string_view description) override;
+  void setIconName(std::string_view symbol, std::string_view description) override;
   void setTitle(std::string_view title, platform::ImagePosition position) override;
   void setToolTip(std::string_view tip) override;
   void setMenuProvider(std::function<platform::MenuModel()> provider) override;

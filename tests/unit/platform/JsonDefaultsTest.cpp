@@ -103,15 +103,15 @@ TEST(JsonDefaults, EveryKindOfFileKeepsWhatReadsAndNeverLosesTheFile) {
     JsonDefaults defaults(files, kPath);
     defaults.registerDefaults({{"prefs.sound", true}, {"prefs.lang", std::string("auto")}, {"prefs.menuPaws", false}});
 
-    EXPECT_EQ(defaults.boolForKey("prefs.sound"), c.read.value("prefs.sound", true));
-    EXPECT_EQ(defaults.stringForKey("prefs.lang"), c.read.value("prefs.lang", "auto"));
-    EXPECT_EQ(defaults.stringForKey("prefs.ground"), c.read.contains("prefs.ground") ? std::optional<std::string>("windows") : std::nullopt);
+    EXPECT_EQ(defaults.boolValue("prefs.sound"), c.read.value("prefs.sound", true));
+    EXPECT_EQ(defaults.stringValue("prefs.lang"), c.read.value("prefs.lang", "auto"));
+    EXPECT_EQ(defaults.stringValue("prefs.ground"), c.read.contains("prefs.ground") ? std::optional<std::string>("windows") : std::nullopt);
     EXPECT_EQ(log.lines(), c.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.logged});
 
     defaults.setBool("prefs.menuPaws", true);
     defaults.setBool("prefs.menuPaws", true);  // a second change sets nothing more aside
-    EXPECT_TRUE(defaults.boolForKey("prefs.menuPaws"));
-    EXPECT_EQ(defaults.stringForKey("prefs.lang"), c.read.value("prefs.lang", "auto"));
+    EXPECT_TRUE(defaults.boolValue("prefs.menuPaws"));
+    EXPECT_EQ(defaults.stringValue("prefs.lang"), c.read.value("prefs.lang", "auto"));
     EXPECT_EQ(log.lines().size(), c.logged.empty() ? 0u : 1u) << "nothing more is logged";
 
     const Node was = before.nodeAt(kPath);
@@ -141,11 +141,11 @@ TEST(JsonDefaults, AFileThatCannotBeSetAsideIsNotOverwritten) {
   files.setFile(kPath, kTrailingComma);
   test::LogCapture log;
   JsonDefaults defaults(files, kPath);
-  EXPECT_FALSE(defaults.boolForKey("prefs.sound"));
+  EXPECT_FALSE(defaults.boolValue("prefs.sound"));
   files.failNext(FakeFileSystem::Op::moveItem, "Permission denied");
 
   defaults.setBool("prefs.menuPaws", true);
-  EXPECT_TRUE(defaults.boolForKey("prefs.menuPaws"));
+  EXPECT_TRUE(defaults.boolValue("prefs.menuPaws"));
   EXPECT_EQ(files.contents(kPath), kTrailingComma);
   EXPECT_EQ(files.count(FakeFileSystem::Op::writeFile), 0u);
   ASSERT_EQ(log.lines().size(), 2u);
@@ -168,7 +168,7 @@ TEST(JsonDefaults, AFailedWriteIsLoggedOnceAndTheValuesStay) {
   defaults.setString("prefs.lang", "ko");
   files.failNext(FakeFileSystem::Op::writeFile, "No space left on device");
   defaults.setString("prefs.lang", "es");
-  EXPECT_EQ(defaults.stringForKey("prefs.lang"), "es");
+  EXPECT_EQ(defaults.stringValue("prefs.lang"), "es");
   EXPECT_EQ(log.lines(), std::vector<std::string>{"prefs: not saved, No space left on device"});
   defaults.setBool("prefs.sound", false);
   EXPECT_EQ(Json::parse(files.contents(kPath).value()), (Json{{"prefs.lang", "es"}, {"prefs.sound", false}}));

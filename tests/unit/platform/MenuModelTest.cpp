@@ -18,7 +18,7 @@ MenuItemModel item(Kind kind, std::string title, bool checked = false, std::stri
   m.kind = kind;
   m.title = std::move(title);
   m.checked = checked;
-  m.keyEquivalent = std::move(key);
+  m.shortcut = std::move(key);
   return m;
 }
 
@@ -62,7 +62,7 @@ TEST(MenuModel, OnlyTextsStatesAndActionsChangeInPlace) {
          m[5].children[1].checked = true;
        },
        false},
-      {"a shortcut changed", [](MenuModel& m) { m[6].keyEquivalent = "w"; }, false},
+      {"a shortcut changed", [](MenuModel& m) { m[6].shortcut = "w"; }, false},
       {"a label turned action", [](MenuModel& m) { m[0].kind = Kind::action; }, false},
       {"a submenu item added", [](MenuModel& m) { m[5].children.push_back(item(Kind::action, "Desk")); }, false},
       {"a label's mark (not shown by a label)", [](MenuModel& m) { m[0].checked = true; }, true},
