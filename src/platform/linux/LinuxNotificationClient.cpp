@@ -16,12 +16,14 @@ void closeNotification(GDBusConnection* bus, guint32 id) {
 }  // namespace
 
 // `generation` tells which answer is still wanted. Whether the server reads markup is known from its
-// capabilities, asked again whenever another process takes the server's name (a daemon started or
-// restarted after us); a notification to show while that is unknown waits for the answer.
+// capabilities, asked whenever a process takes the server's name (a daemon started or restarted after
+// us) and forgotten when it goes; a notification to show while that is unknown asks (which starts a
+// daemon the bus knows how to start) and waits for the answer.
 struct LinuxNotificationClient::State {
   GObjectPtr<GDBusConnection> bus;
   std::optional<bool> markup;
-  unsigned asked = 0;  // which question about the capabilities is the last one
+  unsigned asked = 0;    // which question about the capabilities is the last one
+  bool asking = false;   // and it is on its way
   struct Pending {
     std::string appName, icon, text;
     int milliseconds = 0;
@@ -43,7 +45,6 @@ LinuxNotificationClient::LinuxNotificationClient() : state_(std::make_shared<Sta
   if (!state_->bus) return;
   watch_ = g_bus_watch_name_on_connection(state_->bus.get(), kName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                           guard<onServerAppeared>, guard<onServerVanished>, this, nullptr);
-  askCapabilities(state_);
 }
 
 LinuxNotificationClient::~LinuxNotificationClient() {
@@ -55,6 +56,7 @@ bool LinuxNotificationClient::available() const { return state_->bus != nullptr;
 
 void LinuxNotificationClient::askCapabilities(const std::shared_ptr<State>& state) {
   state->markup.reset();
+  state->asking = true;
   g_dbus_connection_call(state->bus.get(), kName, kPath, kName, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, guard<onCapabilities>,
                          handOver(std::make_unique<Call>(Call{state, ++state->asked, nullptr})));
@@ -68,7 +70,9 @@ void LinuxNotificationClient::onServerAppeared(GDBusConnection*, const gchar*, c
 }
 
 void LinuxNotificationClient::onServerVanished(GDBusConnection*, const gchar*, gpointer self) {
-  static_cast<LinuxNotificationClient*>(self)->owner_.clear();
+  auto* client = static_cast<LinuxNotificationClient*>(self);
+  client->owner_.clear();
+  if (!client->state_->asking) client->state_->markup.reset();
 }
 
 void LinuxNotificationClient::onCapabilities(GObject* source, GAsyncResult* result, gpointer data) {
@@ -76,6 +80,7 @@ void LinuxNotificationClient::onCapabilities(GObject* source, GAsyncResult* resu
   const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
   const auto state = call->state.lock();
   if (!state || call->generation != state->asked) return;  // a later question stands
+  state->asking = false;
   // Without an answer, the text goes escaped: a server that reads markup shows it as it is, and a
   // server without one is rare.
   bool markup = !reply;
@@ -99,6 +104,7 @@ void LinuxNotificationClient::show(const std::string& appName, const std::string
   state_->shown = true;
   if (!state_->markup) {
     state_->pending = State::Pending{appName, icon, std::string(text), milliseconds};
+    if (!state_->asking) askCapabilities(state_);
     return;
   }
   notify(state_, appName, icon, text, milliseconds);
