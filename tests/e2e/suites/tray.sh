@@ -98,12 +98,15 @@ if icon=$(iconWindow) && [ -n "$icon" ]; then
   read -r ix iy < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
   xdotool mousemove $((ix + 8)) $((iy + 8)) sleep 0.2 mousemove $((ix + 10)) $((iy + 10))
   expect "hovering the XEmbed icon shows its tooltip" 5 tooltipShown -- ourTopLevels
+  import -window root "png24:$WORK/trayer.png"
   xdotool mousemove 640 700
 fi
 fallbackDecided
 check "embedded in a tray, no taskbar entry (prefs.dockIcon stays false)" noDockIcon -- defaults
 check "no taskbar entry window is mapped" noTaskbarEntry
 stopApp
+# GDK pairs each map of a top level with an unmap before it; the tray maps the icon first.
+check "no GLib criticals with the XEmbed icon" not grep CRITICAL "$WORK/embedded.err"
 kill "$TRAYER"
 wait "$TRAYER" 2> /dev/null
 
@@ -208,7 +211,8 @@ if expect "a click on the item opens its menu on the panel" 5 panelMenu -- ourTo
   check "the menu stays open, looked at every 50 ms, while keys are counted" staysShown 4 panelMenu
   wait "$TYPIST"
   check "the page sent a new status for the keys (statuses $(savedValue .statuses))" saved '.statuses >= 3 and .keys > 0'
-  expect "and the open menu's status line counts them" 5 todayCounts -- sh -c "todayLine; jq .keys '$SAVE'"
+  todaySeen() { echo "$(todayLine), keys counted: $(savedValue .keys)"; }
+  expect "and the open menu's status line counts them" 5 todayCounts -- todaySeen
   import -window root "png24:$WORK/panel-menu.png"
   check "the menu is still open" panelMenu
 
