@@ -33,12 +33,21 @@ define sudo-for
 $$(d="$(1)"; while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; [ -w "$$d" ] || echo $(SUDO))
 endef
 
+# Stops with one line when $(1) needs root and this user has no way there: not root, and no sudo (a
+# Debian installed with a root password has none).
+define root-or-stop
+{ [ "$$(id -u)" = 0 ] || command -v sudo > /dev/null || { \
+  echo "make: $(1) needs root, and this machine has no sudo: run the same make command once as root, or install sudo (as root: apt-get install sudo)"; \
+  exit 1; }; }
+endef
+
 # Installs those of the Debian packages $(1) that are missing.
 define install-missing
 missing=""; for p in $(1); do \
   dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 done; \
 if [ -n "$$missing" ]; then \
+  $(call root-or-stop,installing the missing Debian packages$$missing); \
   echo "installing:$$missing"; \
   $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 fi
@@ -71,7 +80,8 @@ test: deps-core
 # Why DISPLAY names no X server that answers, in one line; nothing when it does. A local display (:0,
 # unix:0) needs a server listening on its socket (as /proc/net/unix lists it), any other (host:0) a
 # TCP connection to port 6000 plus its number. bash and coreutils suffice: a fresh machine has no X
-# client tools.
+# client tools. Where one is at hand (xdpyinfo, xprop, xset), it then opens a real connection, which
+# also tells a server that refuses this user (no authorisation cookie); without one that is not checked.
 define display-problem
 d="$${DISPLAY:-}"; \
 host=$${d%:*}; n=$${d##*:}; n=$${n%%.*}; sock=/tmp/.X11-unix/X$$n; \
@@ -89,7 +99,13 @@ else \
   port=$$((6000 + n)); \
   timeout 3 bash -c 'exec 3<> "/dev/tcp/$$0/$$1"' "$$host" "$$port" 2> /dev/null || \
     echo "no X server answers on DISPLAY=$$d (no connection to $$host port $$port): set DISPLAY to a running one, e.g. DISPLAY=:0 make run"; \
-fi
+fi | grep . || \
+for client in "xdpyinfo" "xprop -root -len 0 WM_NAME" "xset q"; do \
+  command -v $${client%% *} > /dev/null || continue; \
+  said=$$(timeout 5 $$client 2>&1 > /dev/null) && break; \
+  echo "the X server on DISPLAY=$$d does not let this user in ($${client%% *} says: $$(echo "$$said" | head -1)): run it in that display's session, or give it the display's cookie (xauth)"; \
+  break; \
+done
 endef
 
 # `make run` stops here, with that one line, before anything is installed or built.
@@ -127,6 +143,7 @@ e2e: deps-e2e
 # Builds what it installs (the program and its web-process module, not the tests) as the user; only
 # the copy into $(PREFIX) runs with sudo, and only when it needs to.
 install: deps-run
+	@[ -z "$(call sudo-for,$(PREFIX))" ] || $(call root-or-stop,installing into $(PREFIX))
 	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD) -j $(JOBS) --target brindlow
 	@$(call sudo-for,$(PREFIX)) cmake --install $(BUILD) --prefix "$(PREFIX)"
@@ -137,6 +154,7 @@ install: deps-run
 uninstall:
 	@[ -f $(BUILD)/install_manifest.txt ] || { echo "uninstall: no $(BUILD)/install_manifest.txt"; exit 1; }
 	@sudo=$(call sudo-for,$$(head -1 $(BUILD)/install_manifest.txt)); \
+	[ -z "$$sudo" ] || $(call root-or-stop,removing what was installed into $$(head -1 $(BUILD)/install_manifest.txt)); \
 	xargs -d '\n' $$sudo rm -f -- < $(BUILD)/install_manifest.txt; \
 	if [ -f $(BUILD)/install_directories.txt ]; then \
 	  tail -n +2 $(BUILD)/install_directories.txt | while IFS= read -r d; do \

@@ -18,7 +18,7 @@ using namespace brindlow;
 struct Rig {
   Rig() {
     panel->setFrame({100, 100, 200, 200}, true);
-    panel->orderFrontRegardless();
+    panel->show();
     tester->panel = panel;
     tester->onPointerNear = [this](std::optional<GPoint> p) { reports += p ? 1 : 0; };
     std::vector<GRect> rects;

@@ -134,7 +134,7 @@ bool AppDelegate::quitIfAlreadyRunning(bool reopenIt) {
 }
 
 void AppDelegate::start() {
-  platform_.processInfo->disableAutomaticTermination(kAutomaticTerminationReason);
+  platform_.processInfo->preventIdleExit(kAutomaticTerminationReason);
   const Prefs p = prefs_->load();
   lang_ = chosenLang(p.lang, *platform_.locale);
   StatusItemController::setLanguage(lang_, *platform_.resources, *platform_.fileSystem);
@@ -407,8 +407,8 @@ void AppDelegate::applyPrefs(const Prefs& p) {
     status_->item().setLength(p.menuPaws ? platform::StatusItemLength::variable : platform::StatusItemLength::square);
     status_->updatePawsTitle();
   }
-  const auto policy = p.dockIcon ? platform::ActivationPolicy::regular : platform::ActivationPolicy::accessory;
-  if (platform_.application->activationPolicy() != policy) platform_.application->setActivationPolicy(policy);
+  const auto presence = p.dockIcon ? platform::TaskbarPresence::listed : platform::TaskbarPresence::unlisted;
+  if (platform_.application->taskbarPresence() != presence) platform_.application->setTaskbarPresence(presence);
 }
 
 void AppDelegate::refreshLang() {
@@ -445,7 +445,7 @@ void AppDelegate::checkDockIcon() {
   // A fallback for a status item that cannot be seen: the taskbar entry gives the user a way in.
   if (!status_ || !status_->isOffMenuBar()) return;
   if (prefs_->load().dockIcon) return;
-  if (platform_.defaults->boolForKey(kDockIconAutoKey)) return;
+  if (platform_.defaults->boolValue(kDockIconAutoKey)) return;
   platform_.defaults->setBool(kDockIconAutoKey, true);
   PrefsPatch patch;
   patch.dockIcon = true;
@@ -454,7 +454,7 @@ void AppDelegate::checkDockIcon() {
 
 int runApplication(const platform::Platform& platform) {
   auto delegate = std::make_shared<AppDelegate>(platform);
-  platform.application->setActivationPolicy(platform::ActivationPolicy::accessory);
+  platform.application->setTaskbarPresence(platform::TaskbarPresence::unlisted);
   return platform.application->run(*delegate);
 }
 

@@ -140,7 +140,7 @@ class AppDelegate : public platform::ApplicationDelegate, public std::enable_sha
   bool relaunching_ = false;
 };
 
-// The process entry: makes the delegate, sets the accessory policy and runs the application.
+// The process entry: makes the delegate, leaves the program out of the taskbar and runs the application.
 int runApplication(const platform::Platform& platform);
 
 }  // namespace brindlow

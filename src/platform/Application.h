@@ -2,7 +2,7 @@
 
 namespace brindlow::platform {
 
-enum class ActivationPolicy { regular, accessory };  // regular: a taskbar entry
+enum class TaskbarPresence { listed, unlisted };  // listed: the program has a taskbar entry
 enum class TerminateReply { now, later };
 
 // What the application object asks of its delegate; each is called from the main loop.
@@ -23,9 +23,10 @@ class Application {
   virtual void terminate() = 0;
   // Answers a pending `later`; may arrive before shouldTerminate has returned.
   virtual void replyToTerminate(bool proceed) = 0;
-  virtual ActivationPolicy activationPolicy() const = 0;
-  virtual void setActivationPolicy(ActivationPolicy policy) = 0;
-  virtual void activateIgnoringOtherApps() = 0;
+  virtual TaskbarPresence taskbarPresence() const = 0;
+  virtual void setTaskbarPresence(TaskbarPresence presence) = 0;
+  // Brings the program's windows to the front and gives it the focus, even from the background.
+  virtual void activate() = 0;
 };
 
 }  // namespace brindlow::platform

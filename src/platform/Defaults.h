@@ -37,9 +37,9 @@ class Defaults {
   virtual ~Defaults() = default;
   virtual void registerDefaults(std::map<std::string, DefaultsValue> defaults) = 0;
   // The stored or registered value; false when absent or of a type with no boolean reading.
-  virtual bool boolForKey(std::string_view key) const = 0;
+  virtual bool boolValue(std::string_view key) const = 0;
   // The stored or registered value when it is a string; nullopt otherwise.
-  virtual std::optional<std::string> stringForKey(std::string_view key) const = 0;
+  virtual std::optional<std::string> stringValue(std::string_view key) const = 0;
   virtual void setBool(std::string_view key, bool value) = 0;
   virtual void setString(std::string_view key, std::string_view value) = 0;
 };

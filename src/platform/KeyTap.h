@@ -26,7 +26,7 @@ class KeyTapHandle {
 class KeyTap {
  public:
   virtual ~KeyTap() = default;
-  virtual bool preflightListenAccess() = 0;
+  virtual bool hasListenAccess() = 0;
   virtual void requestListenAccess() = 0;
   // A listen-only key-down tap; null when it could not be created.
   [[nodiscard]] virtual std::unique_ptr<KeyTapHandle> createListenTap(std::function<void(const KeyTapEvent&)> handler) = 0;
@@ -35,7 +35,7 @@ class KeyTap {
   // Where the user grants listen access. Default: none, where no system setting governs it.
   virtual std::optional<std::string> inputSettingsUrl() const { return std::nullopt; }
   // True where no system permission exists and the user's yes is itself the permission: then every
-  // request records it again (not only the first ever), and listen access is exactly the preflight.
+  // request records it again (not only the first ever), and listen access is exactly hasListenAccess.
   virtual bool consentIsPermission() const { return false; }
 };
 

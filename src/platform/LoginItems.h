@@ -11,8 +11,8 @@ class LoginItems {
  public:
   virtual ~LoginItems() = default;
   virtual LoginItemStatus status() = 0;
-  virtual std::optional<std::string> registerMainApp() = 0;
-  virtual std::optional<std::string> unregisterMainApp() = 0;
+  virtual std::optional<std::string> enable() = 0;
+  virtual std::optional<std::string> disable() = 0;
   virtual void openLoginItemsSettings() = 0;
 };
 

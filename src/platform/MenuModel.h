@@ -10,7 +10,7 @@ struct MenuItemModel {
   enum class Kind { action, label, separator, submenu };
   Kind kind = Kind::action;
   std::string title;
-  std::string keyEquivalent;
+  std::string shortcut;
   bool enabled = true;
   bool checked = false;
   std::function<void()> onSelect;

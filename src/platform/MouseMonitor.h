@@ -1,27 +1,16 @@
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "platform/MainLoop.h"
 #include "platform/Subscription.h"
+#include "util/EnumSet.h"
 
 namespace brindlow::platform {
 
-enum MouseMask : uint32_t { leftMouseUpMask = 4, mouseMovedMask = 32, leftMouseDraggedMask = 64 };
 enum class MouseEventType { leftMouseUp, mouseMoved, leftMouseDragged };
-// The mask bit that selects events of this type.
-constexpr uint32_t maskOf(MouseEventType type) {
-  switch (type) {
-    case MouseEventType::leftMouseUp:
-      return leftMouseUpMask;
-    case MouseEventType::mouseMoved:
-      return mouseMovedMask;
-    case MouseEventType::leftMouseDragged:
-      return leftMouseDraggedMask;
-  }
-  return 0;
-}
+// The kinds of event a monitor hears.
+using MouseEventTypes = EnumSet<MouseEventType>;
 
 struct MouseEvent {
   MouseEventType type;
@@ -33,8 +22,8 @@ class MouseMonitor {
  public:
   virtual ~MouseMonitor() = default;
   // nullopt: the desktop refused the monitor.
-  virtual std::optional<Subscription> addGlobalMonitor(uint32_t mask, std::function<void(const MouseEvent&)> handler) = 0;
-  virtual std::optional<Subscription> addLocalMonitor(uint32_t mask, std::function<void(const MouseEvent&)> handler) = 0;
+  virtual std::optional<Subscription> addGlobalMonitor(MouseEventTypes types, std::function<void(const MouseEvent&)> handler) = 0;
+  virtual std::optional<Subscription> addLocalMonitor(MouseEventTypes types, std::function<void(const MouseEvent&)> handler) = 0;
 };
 
 }  // namespace brindlow::platform

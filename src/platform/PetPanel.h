@@ -9,15 +9,15 @@ namespace brindlow::platform {
 class WebView;
 
 // The borderless, transparent, non-activating pet window. It starts click-through, is never
-// constrained to a screen, becomes key only while allowsKey is set, and shows no context menu.
+// constrained to a screen, takes the keyboard only while keyboardAllowed is set, and shows no context menu.
 class PetPanel : public Window {
  public:
-  virtual void setAllowsKey(bool allows) = 0;
-  virtual bool allowsKey() const = 0;
-  virtual bool isKey() const = 0;
-  virtual void makeKey() = 0;
-  virtual void setIgnoresMouseEvents(bool ignores) = 0;
-  virtual bool ignoresMouseEvents() const = 0;
+  virtual void setKeyboardAllowed(bool allows) = 0;
+  virtual bool keyboardAllowed() const = 0;
+  virtual bool hasKeyboard() const = 0;
+  virtual void takeKeyboard() = 0;
+  virtual void setClickThrough(bool clickThrough) = 0;
+  virtual bool clickThrough() const = 0;
   virtual bool occlusionVisible() const = 0;
   virtual Subscription onOcclusionChanged(std::function<void()> handler) = 0;
   virtual Subscription onBackingPropertiesChanged(std::function<void()> handler) = 0;

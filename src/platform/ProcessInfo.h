@@ -7,6 +7,9 @@
 
 namespace brindlow::platform {
 
+// How hot the machine runs, mildest first.
+enum class ThermalState { nominal, fair, serious, critical };
+
 class ProcessInfo {
  public:
   virtual ~ProcessInfo() = default;
@@ -15,10 +18,10 @@ class ProcessInfo {
   virtual std::optional<std::string> applicationId() const = 0;
   // Asks the desktop not to end the program while it looks idle; `reason` says why. Default: nothing,
   // for desktops that never end idle programs.
-  virtual void disableAutomaticTermination(std::string_view /*reason*/) {}
+  virtual void preventIdleExit(std::string_view /*reason*/) {}
   virtual bool isLowPowerModeEnabled() const = 0;
-  // Raw 0..3, other values possible. Default: 0 (nominal), for desktops with no thermal state.
-  virtual int thermalState() const { return 0; }
+  // Default: nominal, for desktops with no thermal state.
+  virtual ThermalState thermalState() const { return ThermalState::nominal; }
 };
 
 }  // namespace brindlow::platform

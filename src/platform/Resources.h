@@ -12,7 +12,8 @@ class Resources {
  public:
   virtual ~Resources() = default;
   virtual std::optional<std::string> resourceDirectory() const = 0;  // holds "web"
-  virtual std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const = 0;
+  // The installed file or folder at this path inside the resource directory; nullopt when there is none.
+  virtual std::optional<std::string> resourcePath(std::string_view relativePath) const = 0;
   // A typed information value ("CFBundleShortVersionString", "CFBundleVersion"), as stored.
   virtual std::optional<nlohmann::json> infoValue(std::string_view key) const = 0;
 };

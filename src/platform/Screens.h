@@ -7,8 +7,12 @@
 
 #include "model/Geometry.h"
 #include "platform/Subscription.h"
+#include "util/EnumSet.h"
 
 namespace brindlow::platform {
+
+enum class MouseButton { left, middle, right };  // logical buttons, after any left-handed mapping
+using MouseButtons = EnumSet<MouseButton>;
 
 // One display as the desktop reports it, in page coordinates.
 struct DisplayInfo {
@@ -25,7 +29,7 @@ class Screens {
   virtual ~Screens() = default;
   virtual std::vector<DisplayInfo> displays() const = 0;  // primary first, system order
   virtual GPoint pointerLocation() const = 0;             // page coordinates
-  virtual uint32_t pressedMouseButtons() const = 0;       // bit 0 = left
+  virtual MouseButtons pressedMouseButtons() const = 0;
   virtual Subscription onParametersChanged(std::function<void()> handler) = 0;
 };
 

@@ -12,7 +12,7 @@ class PetPanel;
 class StatusBar {
  public:
   virtual ~StatusBar() = default;
-  [[nodiscard]] virtual std::unique_ptr<StatusItem> createSquareItem() = 0;
+  [[nodiscard]] virtual std::unique_ptr<StatusItem> createItem() = 0;
   // Null when the bytes are not an image.
   virtual std::shared_ptr<Image> decodeImage(const std::vector<uint8_t>& png, double widthPt, double heightPt) = 0;
   // Pops the menu up at the pointer; `inView` may be null.

@@ -29,7 +29,7 @@ class StatusItem {
   // (StatusNotifier hosts and XEmbed trays: there a title is what widens it).
   virtual void setLength(StatusItemLength) {}
   virtual void setImage(std::shared_ptr<Image> image) = 0;
-  virtual void setSymbolImage(std::string_view symbol, std::string_view description) = 0;
+  virtual void setIconName(std::string_view symbol, std::string_view description) = 0;
   virtual void setTitle(std::string_view title, ImagePosition position) = 0;
   virtual void setToolTip(std::string_view tip) = 0;
   // Run before each opening of the menu to build it afresh.

@@ -6,19 +6,19 @@
 namespace brindlow::platform {
 
 enum class SystemEvent {
-  screensDidSleep,
-  screensDidWake,
-  willSleep,
-  didWake,
-  sessionDidResignActive,
-  sessionDidBecomeActive,
-  willPowerOff,
-  screenIsLocked,
-  screenIsUnlocked,
+  screensAsleep,
+  screensAwake,
+  aboutToSleep,
+  wokeUp,
+  sessionInactive,
+  sessionActive,
+  aboutToPowerOff,
+  screenLocked,
+  screenUnlocked,
   screenParametersChanged,  // the core observes Screens::onParametersChanged instead
   powerStateChanged,
   thermalStateChanged,
-  currentLocaleChanged,
+  localeChanged,
 };
 
 // Where the session stands. The events report changes only; a start inside a session that is already

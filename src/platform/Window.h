@@ -34,8 +34,8 @@ class Window {
   virtual Layer layer() const = 0;
   virtual void setWorkspaceBehavior(WorkspaceBehavior behavior) = 0;
   virtual WorkspaceBehavior workspaceBehavior() const = 0;
-  virtual void orderFrontRegardless() = 0;
-  virtual void orderOut() = 0;
+  virtual void show() = 0;
+  virtual void hide() = 0;
   virtual bool isVisible() const = 0;
   virtual std::optional<double> backingScale() const = 0;
   virtual void close() = 0;

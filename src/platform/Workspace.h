@@ -11,11 +11,11 @@
 namespace brindlow::platform {
 
 enum class WorkspaceEvent {
-  didActivateApplication,
-  didHideApplication,
-  didUnhideApplication,
-  didTerminateApplication,
-  activeSpaceDidChange,
+  applicationActivated,
+  applicationHidden,
+  applicationUnhidden,
+  applicationEnded,
+  workspaceChanged,
 };
 
 class Workspace {

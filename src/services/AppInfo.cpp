@@ -93,7 +93,7 @@ LinkTable::LinkTable(const platform::Resources& resources, platform::FileSystem&
 const std::map<std::string, std::string, std::less<>>& LinkTable::table() {
   if (table_) return *table_;
   table_.emplace();
-  const std::optional<std::string> path = resources_.pathForResource("links", "json");
+  const std::optional<std::string> path = resources_.resourcePath("links.json");
   if (!path) return *table_;
   constexpr std::size_t kMaxBytes = 1 << 20;  // far more than any link table
   const platform::Result<std::vector<uint8_t>> bytes = fileSystem_.readFile(*path, kMaxBytes);
@@ -129,7 +129,7 @@ void Updater::ensureUpdaterController() {
 
 void Updater::checkForUpdates() {
   ensureUpdaterController();
-  application_.activateIgnoringOtherApps();
+  application_.activate();
   if (controller_->storeUrl && !workspace_.openUrl(*controller_->storeUrl)) {
     logError("update: no program opens " + *controller_->storeUrl);
   }

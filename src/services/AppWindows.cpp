@@ -30,11 +30,11 @@ void AppWindows::start() {
   auto dragged = weakCallback(weak, loop_, [](AppWindows& w) { w.throttle(WindowWatchPace::dragGap); });
   auto released = weakCallback(weak, loop_, [](AppWindows& w) { w.throttle(WindowWatchPace::eventGap); });
   // A monitor the desktop refuses is simply missing; the other triggers and the idle ticks remain.
-  if (auto m = mouse_.addGlobalMonitor(platform::leftMouseDraggedMask, dragged)) monitors_.push_back(std::move(*m));
-  if (auto m = mouse_.addGlobalMonitor(platform::leftMouseUpMask, released)) monitors_.push_back(std::move(*m));
-  for (auto event : {platform::WorkspaceEvent::didActivateApplication, platform::WorkspaceEvent::didHideApplication,
-                     platform::WorkspaceEvent::didUnhideApplication, platform::WorkspaceEvent::didTerminateApplication,
-                     platform::WorkspaceEvent::activeSpaceDidChange}) {
+  if (auto m = mouse_.addGlobalMonitor({platform::MouseEventType::leftMouseDragged}, dragged)) monitors_.push_back(std::move(*m));
+  if (auto m = mouse_.addGlobalMonitor({platform::MouseEventType::leftMouseUp}, released)) monitors_.push_back(std::move(*m));
+  for (auto event : {platform::WorkspaceEvent::applicationActivated, platform::WorkspaceEvent::applicationHidden,
+                     platform::WorkspaceEvent::applicationUnhidden, platform::WorkspaceEvent::applicationEnded,
+                     platform::WorkspaceEvent::workspaceChanged}) {
     observers_.push_back(workspace_.observe(event, released));
   }
   schedule(idle_);

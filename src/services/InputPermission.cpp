@@ -20,9 +20,9 @@ InputPermission::InputPermission(platform::KeyTap& keyTap, platform::Defaults& d
     : keyTap_(keyTap), defaults_(defaults), loop_(mainLoop), workspace_(workspace) {}
 
 bool InputPermission::isGranted() {
-  if (keyTap_.preflightListenAccess()) return true;
+  if (keyTap_.hasListenAccess()) return true;
   // No probe tap before the user has been asked: a probe must never be what prompts.
-  if (!defaults_.boolForKey(kAsked)) return false;
+  if (!defaults_.boolValue(kAsked)) return false;
   const double now = loop_.now();
   // A clock set back leaves a negative age, which still counts as fresh.
   if (probe_ && now - probe_->at < probeLifetime) return probe_->ok;
@@ -33,7 +33,7 @@ bool InputPermission::isGranted() {
 
 PermissionInfo InputPermission::status() {
   const bool granted = isGranted();
-  PermissionInfo info{granted ? kGranted : "notGranted", defaults_.boolForKey(kAsked)};
+  PermissionInfo info{granted ? kGranted : "notGranted", defaults_.boolValue(kAsked)};
   if (!last_) last_ = info;
   return info;
 }
@@ -48,7 +48,7 @@ void InputPermission::refresh() {
 
 PermissionInfo InputPermission::request() {
   if (!isGranted()) {
-    const bool firstAsk = !defaults_.boolForKey(kAsked);
+    const bool firstAsk = !defaults_.boolValue(kAsked);
     if (firstAsk) defaults_.setBool(kAsked, true);
     // A system that prompts asks once per user; a yes that is the permission itself can be given
     // again after it was withdrawn.

@@ -17,7 +17,7 @@ KeyCounter::~KeyCounter() { stop(); }
 bool KeyCounter::start() {
   if (tap_) return true;
   // Where the user's yes is the permission, having asked once is no reason to try a tap.
-  if (!keyTap_.preflightListenAccess() && (keyTap_.consentIsPermission() || !defaults_.boolForKey("perm.inputAsked")))
+  if (!keyTap_.hasListenAccess() && (keyTap_.consentIsPermission() || !defaults_.boolValue("perm.inputAsked")))
     return false;
   tap_ = keyTap_.createListenTap(weakCallback(
       weak_from_this(), loop_, [](KeyCounter& k, const platform::KeyTapEvent& event) { k.handle(event); }));

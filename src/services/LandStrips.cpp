@@ -235,7 +235,7 @@ void LandStrips::sync() {
     }
     auto& placed = windows_.emplace(key, std::move(entry)).first->second;
     if (visibleKeys(shown_).count(key) != 0) {
-      placed.window->orderFrontRegardless();
+      placed.window->show();
       shownKeys_.insert(key);
     }
   }
@@ -244,7 +244,7 @@ void LandStrips::sync() {
 platform::Layer LandStrips::layerFor(const std::string& key) const {
   auto it = data_.find(key);
   const bool lifted = it != data_.end() && it->second.line ? onTop_ && standingKey_ == key : raised_;
-  return lifted ? levels::lifted.layer : levels::stripBase.layer;
+  return lifted ? levels::lifted : levels::stripBase;
 }
 
 bool LandStrips::wantsRaised() const {
@@ -277,9 +277,9 @@ void LandStrips::refresh(bool force) {
     const bool want = keys.count(key) != 0;
     const bool was = shownKeys_.count(key) != 0;
     if (want && (force || !was)) {
-      entry.window->orderFrontRegardless();
+      entry.window->show();
     } else if (!want && (force || was)) {
-      entry.window->orderOut();
+      entry.window->hide();
     }
   }
   shownKeys_ = std::move(keys);

@@ -33,7 +33,7 @@ std::shared_ptr<const StringsTable>& localization() {
 
 std::optional<StringsTable> loadLanguage(std::string_view code, const platform::Resources& resources,
                                          platform::FileSystem& files) {
-  const auto folder = resources.pathForResource(code, "lproj");
+  const auto folder = resources.resourcePath(std::string(code) + ".lproj");
   if (!folder) return std::nullopt;
   constexpr std::size_t kMaxBytes = 1 << 20;  // far more than any string table
   const auto bytes = files.readFile(*folder + "/Localizable.strings", kMaxBytes);
@@ -84,7 +84,7 @@ std::shared_ptr<StatusItemController> StatusItemController::create(platform::Mai
 }
 
 void StatusItemController::start() {
-  item_ = bar_.createSquareItem();
+  item_ = bar_.createItem();
   item_->setMenuProvider(weakCallback(weak_from_this(), loop_, [](StatusItemController& c) {
     c.willOpen();
     return c.buildMenu();
@@ -136,9 +136,9 @@ std::vector<std::string> StatusItemController::statusLines() const {
 
 platform::MenuItemModel StatusItemController::actionItem(std::string_view key,
                                                          std::function<void(StatusItemController&)> run,
-                                                         std::string keyEquivalent, bool checked) {
+                                                         std::string shortcut, bool checked) {
   auto item = entry(Kind::action, localized(key), weakCallback(weak_from_this(), loop_, std::move(run)));
-  item.keyEquivalent = std::move(keyEquivalent);
+  item.shortcut = std::move(shortcut);
   item.checked = checked;
   return item;
 }
@@ -224,7 +224,7 @@ void StatusItemController::applyIcon() {
     item_->setImage(face_);
   } else {
     // The paw-print symbol ("pawprint.fill"), drawn as a template.
-    item_->setSymbolImage("brindlow-paw-symbolic", localized("app.name"));
+    item_->setIconName("brindlow-paw-symbolic", localized("app.name"));
   }
 }
 

@@ -66,7 +66,7 @@ class StatusItemController : public std::enable_shared_from_this<StatusItemContr
   static constexpr std::size_t nameChars = 40;
   static constexpr double faceSize = 18.0;  // points, both sides
 
-  // Creates the square item, its menu provider and tooltip, and puts the paw symbol on it.
+  // Creates the item, its menu provider and tooltip, and puts the paw icon on it.
   [[nodiscard]] static std::shared_ptr<StatusItemController> create(platform::MainLoop& loop, platform::StatusBar& bar,
                                                                     const platform::Locale& locale,
                                                                     const platform::Screens& screens);
@@ -125,7 +125,7 @@ class StatusItemController : public std::enable_shared_from_this<StatusItemContr
   void start();
   std::string count(double value) const;
   platform::MenuItemModel actionItem(std::string_view key, std::function<void(StatusItemController&)> run,
-                                     std::string keyEquivalent = {}, bool checked = false);
+                                     std::string shortcut = {}, bool checked = false);
   void scheduleDayRollover();
   void assertMainThread() const;
 

@@ -31,24 +31,24 @@ void SystemWatch::start() {
   auto on = [this, &weak](SystemEvent e, auto action) {
     tokens_.push_back(events_.observe(e, weakCallback(weak, loop_, std::move(action))));
   };
-  on(SystemEvent::screensDidSleep, [](SystemWatch& w) { w.setReason(HiddenReason::screensAsleep, true); });
-  on(SystemEvent::screensDidWake, [](SystemWatch& w) { w.setReason(HiddenReason::screensAsleep, false); });
-  on(SystemEvent::willSleep, [](SystemWatch& w) {
+  on(SystemEvent::screensAsleep, [](SystemWatch& w) { w.setReason(HiddenReason::screensAsleep, true); });
+  on(SystemEvent::screensAwake, [](SystemWatch& w) { w.setReason(HiddenReason::screensAsleep, false); });
+  on(SystemEvent::aboutToSleep, [](SystemWatch& w) {
     if (w.handlers.willSleep) w.handlers.willSleep();
     w.setReason(HiddenReason::systemSleep, true);
   });
-  on(SystemEvent::didWake, [](SystemWatch& w) {
+  on(SystemEvent::wokeUp, [](SystemWatch& w) {
     w.setReason(HiddenReason::systemSleep, false);
     if (w.handlers.didWake) w.handlers.didWake();
   });
-  on(SystemEvent::sessionDidResignActive, [](SystemWatch& w) { w.setReason(HiddenReason::sessionInactive, true); });
-  on(SystemEvent::sessionDidBecomeActive, [](SystemWatch& w) { w.setReason(HiddenReason::sessionInactive, false); });
-  on(SystemEvent::willPowerOff, [](SystemWatch& w) {
+  on(SystemEvent::sessionInactive, [](SystemWatch& w) { w.setReason(HiddenReason::sessionInactive, true); });
+  on(SystemEvent::sessionActive, [](SystemWatch& w) { w.setReason(HiddenReason::sessionInactive, false); });
+  on(SystemEvent::aboutToPowerOff, [](SystemWatch& w) {
     if (w.handlers.willPowerOff) w.handlers.willPowerOff();
   });
-  on(SystemEvent::screenIsLocked, [](SystemWatch& w) { w.setReason(HiddenReason::locked, true); });
+  on(SystemEvent::screenLocked, [](SystemWatch& w) { w.setReason(HiddenReason::locked, true); });
   // An unlock also counts as a wake, whether or not the system slept.
-  on(SystemEvent::screenIsUnlocked, [](SystemWatch& w) {
+  on(SystemEvent::screenUnlocked, [](SystemWatch& w) {
     w.setReason(HiddenReason::locked, false);
     if (w.handlers.didWake) w.handlers.didWake();
   });
@@ -56,7 +56,7 @@ void SystemWatch::start() {
       screens_.onParametersChanged(weakCallback(weak, loop_, [](SystemWatch& w) { w.debounceScreens(); })));
   on(SystemEvent::powerStateChanged, [](SystemWatch& w) { w.recheckPower(); });
   on(SystemEvent::thermalStateChanged, [](SystemWatch& w) { w.recheckPower(); });
-  on(SystemEvent::currentLocaleChanged, [](SystemWatch& w) { w.recheckLang(); });
+  on(SystemEvent::localeChanged, [](SystemWatch& w) { w.recheckLang(); });
   // Started inside a locked or inactive session (a relaunch, say): the events above tell only changes.
   const platform::SessionState session = events_.sessionState();
   if (session.locked || !session.active) {
@@ -126,13 +126,14 @@ void SystemWatch::debounceScreens() {
   }));
 }
 
-std::string SystemWatch::thermalName(int state) {
+std::string SystemWatch::thermalName(platform::ThermalState state) {
   switch (state) {
-    case 1: return "fair";
-    case 2: return "serious";
-    case 3: return "critical";
-    default: return "nominal";
+    case platform::ThermalState::nominal: return "nominal";
+    case platform::ThermalState::fair: return "fair";
+    case platform::ThermalState::serious: return "serious";
+    case platform::ThermalState::critical: return "critical";
   }
+  return "nominal";
 }
 
 PowerInfo SystemWatch::currentPower() const {

@@ -9,6 +9,7 @@
 #include "model/Lang.h"
 #include "model/Messages.h"
 #include "platform/MainLoop.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Subscription.h"
 #include "platform/TaskHandle.h"
 
@@ -65,8 +66,8 @@ class SystemWatch : public std::enable_shared_from_this<SystemWatch> {
   Handlers handlers;
   bool occlusionArmed = false;
 
-  // The thermal text of a raw thermal state; unknown states read "nominal".
-  static std::string thermalName(int state);
+  // The page's word for a thermal state.
+  static std::string thermalName(platform::ThermalState state);
   // Whether the session is locked or not the active one: the keys typed then are not the user's
   // typing at the desktop.
   static bool isSessionAway(const VisibilityInfo& info);

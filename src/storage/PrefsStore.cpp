@@ -24,7 +24,7 @@ constexpr const char* kDockIcon = "prefs.dockIcon";
 
 template <class E>
 E readEnum(const platform::Defaults& defaults, const char* key, E fallback) {
-  const auto text = defaults.stringForKey(key);
+  const auto text = defaults.stringValue(key);
   if (!text) return fallback;
   return fromRaw<E>(*text).value_or(fallback);
 }
@@ -58,16 +58,16 @@ PrefsStore::PrefsStore(platform::Defaults& defaults, platform::LoginItems& login
 
 Prefs PrefsStore::load() const {
   Prefs p;
-  p.onTop = defaults_.boolForKey(kOnTop);
-  p.sound = defaults_.boolForKey(kSound);
+  p.onTop = defaults_.boolValue(kOnTop);
+  p.sound = defaults_.boolValue(kSound);
   p.launchAtLogin = loginItems_.status() == platform::LoginItemStatus::enabled;
-  p.resting = defaults_.boolForKey(kResting);
+  p.resting = defaults_.boolValue(kResting);
   p.landShow = readEnum(defaults_, kLandShow, LandShow::typing);
-  p.hideOnFullscreen = defaults_.boolForKey(kHideOnFullscreen);
-  p.menuPaws = defaults_.boolForKey(kMenuPaws);
+  p.hideOnFullscreen = defaults_.boolValue(kHideOnFullscreen);
+  p.menuPaws = defaults_.boolValue(kMenuPaws);
   p.lang = readEnum(defaults_, kLang, LangPref::automatic);
   p.ground = readEnum(defaults_, kGround, GroundMode::bottom);
-  p.dockIcon = defaults_.boolForKey(kDockIcon);
+  p.dockIcon = defaults_.boolValue(kDockIcon);
   return p;
 }
 
@@ -91,12 +91,12 @@ Prefs PrefsStore::apply(const PrefsPatch& patch) {
 void PrefsStore::setLaunchAtLogin(bool on) {
   std::optional<std::string> error;
   if (on) {
-    error = loginItems_.registerMainApp();
+    error = loginItems_.enable();
     if (!error && loginItems_.status() == platform::LoginItemStatus::requiresApproval) {
       loginItems_.openLoginItemsSettings();
     }
   } else {
-    error = loginItems_.unregisterMainApp();
+    error = loginItems_.disable();
   }
   if (error) {
     loop_.post([line = "login item: " + *error] { logError(line); });

@@ -30,15 +30,15 @@ void DragController::begin() {
   const GRect frame = p->frame();
   offset_ = minus(ScreenGeometry::mouseTopLeft(screens_), {frame.x, frame.y});
   active_ = true;
-  if ((screens_.pressedMouseButtons() & 1u) == 0) {
+  if (!screens_.pressedMouseButtons().contains(platform::MouseButton::left)) {
     finish(DragPhase::end, loop_.uptime());  // the press is already over
     return;
   }
   const auto handler = weakCallback(weak_from_this(), loop_,
                                     [](DragController& d, const platform::MouseEvent& event) { d.handle(event); });
   // A refused monitor stays absent; the other one or a cancel still ends the drag.
-  if (auto local = monitor_.addLocalMonitor(monitorMask, handler)) localMonitor_ = std::move(*local);
-  if (auto global = monitor_.addGlobalMonitor(monitorMask, handler)) globalMonitor_ = std::move(*global);
+  if (auto local = monitor_.addLocalMonitor(monitoredTypes, handler)) localMonitor_ = std::move(*local);
+  if (auto global = monitor_.addGlobalMonitor(monitoredTypes, handler)) globalMonitor_ = std::move(*global);
 }
 
 void DragController::handle(const platform::MouseEvent& event) {

@@ -32,9 +32,9 @@ class Screens;
 // monitors hold it weakly.
 class DragController : public std::enable_shared_from_this<DragController> {
  public:
-  // Left mouse up, mouse moved and left mouse dragged.
-  static constexpr uint32_t monitorMask =
-      platform::leftMouseUpMask | platform::mouseMovedMask | platform::leftMouseDraggedMask;
+  static constexpr platform::MouseEventTypes monitoredTypes{
+      platform::MouseEventType::leftMouseUp, platform::MouseEventType::mouseMoved,
+      platform::MouseEventType::leftMouseDragged};
 
   DragController(platform::MainLoop& loop, platform::Screens& screens, platform::MouseMonitor& monitor);
   ~DragController();

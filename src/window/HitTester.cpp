@@ -66,7 +66,7 @@ void HitTester::evaluate(GPoint pointer) {
   if (!p) return;
   const GRect frame = currentWebFrame(*p);
   const bool accept = p->isVisible() && (forceAccept_ || HitTest::contains(rects, pointer, frame));
-  if (p->ignoresMouseEvents() == accept) p->setIgnoresMouseEvents(!accept);
+  if (p->clickThrough() == accept) p->setClickThrough(!accept);
   updateNear(p.get(), pointer, frame);
 }
 
@@ -108,7 +108,7 @@ void HitTester::trailingFired() {
 
 void HitTester::start() {
   if (globalMonitor_) return;
-  auto added = monitor_.addGlobalMonitor(platform::mouseMovedMask,
+  auto added = monitor_.addGlobalMonitor({platform::MouseEventType::mouseMoved},
                                          weakCallback(weak_from_this(), loop_, [](HitTester& t) { t.update(); }));
   if (added) globalMonitor_ = std::move(*added);
 }

@@ -89,7 +89,7 @@ void PetWindowController::wire() {
   panel_->setWebView(*webView_);
   panel_->setWebViewFrame(kPetBox, false);
   panel_->setPointerActivityHandler(on([](PetWindowController& c) { c.refreshHits(); }));
-  panel_->setLayer(onTop_ ? levels::floating.layer : levels::petBase.layer);
+  panel_->setLayer(onTop_ ? levels::floating : levels::petBase);
 
   hitTester_->panel = panel_;
   // No frame at all once the controller is gone, not an empty one.
@@ -256,7 +256,7 @@ void PetWindowController::applyPetFrame(GRect r) {
 
   if (!shownOnce_) {
     shownOnce_ = true;
-    if (!userHidden_) panel_->orderFrontRegardless();
+    if (!userHidden_) panel_->show();
     reportShown(!userHidden_);
   }
   hitTester_->updateAfterMove();
@@ -274,9 +274,9 @@ void PetWindowController::setMode(Mode m) {
   mode_ = m;
 
   if (m.isPet()) {
-    const bool wasKey = panel_->isKey();
-    panel_->setAllowsKey(false);
-    panel_->setLayer(onTop_ ? levels::floating.layer : levels::petBase.layer);
+    const bool wasKey = panel_->hasKeyboard();
+    panel_->setKeyboardAllowed(false);
+    panel_->setLayer(onTop_ ? levels::floating : levels::petBase);
     GRect frame;
     if (petFrame_) {
       frame = *petFrame_;
@@ -290,21 +290,21 @@ void PetWindowController::setMode(Mode m) {
     hitTester_->nearEnabled = true;
     if (wasKey && panel_->isVisible()) {
       // Ordering out and back in is how a panel stops being key while staying on screen.
-      panel_->orderOut();
-      panel_->orderFrontRegardless();
+      panel_->hide();
+      panel_->show();
     }
     scheduleOffscreenCheck(kCheckAfterPlacement);
   } else {
     const GRect frame = ScreenGeometry::panelFrame(panelScreenRect());
-    panel_->setAllowsKey(true);
-    panel_->setLayer(levels::floating.layer);
+    panel_->setKeyboardAllowed(true);
+    panel_->setLayer(levels::floating);
     panel_->setFrame(frame, true);
     panel_->setWebViewFrame(panel_->contentBounds(), true);
     hitTester_->setForceAccept(true);
     hitTester_->nearEnabled = false;
     if (!userHidden_) {
-      panel_->orderFrontRegardless();
-      panel_->makeKey();
+      panel_->show();
+      panel_->takeKeyboard();
     }
     if (!shownOnce_) {
       shownOnce_ = true;
@@ -317,11 +317,11 @@ void PetWindowController::setMode(Mode m) {
 void PetWindowController::setOnTop(bool onTop) {
   onTop_ = onTop;
   if (onTop) {
-    if (mode_.isPet()) panel_->setLayer(levels::floating.layer);
+    if (mode_.isPet()) panel_->setLayer(levels::floating);
     return;
   }
   collapseWide();
-  if (mode_.isPet()) panel_->setLayer(levels::petBase.layer);
+  if (mode_.isPet()) panel_->setLayer(levels::petBase);
 }
 
 void PetWindowController::setFullScreenAux(bool aux) {
@@ -338,13 +338,13 @@ void PetWindowController::setUserHidden(bool hidden, double seconds) {
   userHidden_ = hidden;
   if (!hidden) {
     if (shownOnce_) {
-      panel_->orderFrontRegardless();
+      panel_->show();
       scheduleOffscreenCheck(kCheckAfterUnhide);
     }
   } else {
     cancelDrag();
     collapseWide();
-    panel_->orderOut();
+    panel_->hide();
     unhideWork_ = loop_.scheduleAtWallTime(loop_.now() + seconds,
                                            weakCallback(weak_from_this(), loop_, [](PetWindowController& c) {
                                              c.unhideWork_ = {};

@@ -30,7 +30,7 @@ class HitTester;
 // Owns the pet's window: the panel with the page's web view, its hit tester and drag controller.
 // In pet mode the panel is the pet's 200 × 200 box placed where the page says, widened along the
 // line the pet walks on so that animation frames move only the web view; in panel mode it shows a
-// page panel centred on the screen and may become key. It also hides the pet for a while on
+// page panel centred on the screen and may take the keyboard. It also hides the pet for a while on
 // request, brings it back when it ends up off screen, and keeps the web view on the app's pages.
 // Held in a shared_ptr (see create): every platform callback holds it weakly.
 class PetWindowController : public std::enable_shared_from_this<PetWindowController> {

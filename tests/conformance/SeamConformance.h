@@ -41,8 +41,8 @@ TYPED_TEST_P(SeamConformance, AFrameSetIsTheFrameReadBackAndShown) {
 
   panel->setFrame(GRect{300, 200, 200, 180}, true);
   EXPECT_EQ(panel->frame(), (GRect{300, 200, 200, 180}));
-  panel->orderFrontRegardless();
-  strip->orderFrontRegardless();
+  panel->show();
+  strip->show();
   EXPECT_TRUE(this->shownAt(*panel, GRect{300, 200, 200, 180})) << this->shown(*panel);
   EXPECT_TRUE(this->shownAt(*strip, GRect{40, 700, 600, 12})) << this->shown(*strip);
 
@@ -66,17 +66,17 @@ TYPED_TEST_P(SeamConformance, ClicksPassThroughOutsideTheInputRegion) {
   auto panel = this->server().createPetPanel();
   auto strip = this->server().createStripWindow(GRect{100, 600, 500, 40});
   panel->setFrame(GRect{300, 200, 200, 200}, true);
-  panel->orderFrontRegardless();
-  strip->orderFrontRegardless();
+  panel->show();
+  strip->show();
   ASSERT_TRUE(this->shownAt(*panel, GRect{300, 200, 200, 200}));
   ASSERT_TRUE(this->shownAt(*strip, GRect{100, 600, 500, 40}));
 
-  EXPECT_TRUE(panel->ignoresMouseEvents());  // panels start click-through
+  EXPECT_TRUE(panel->clickThrough());  // panels start click-through
   EXPECT_FALSE(this->backend->takesClickAt(*panel, GPoint{400, 300}));
   EXPECT_FALSE(this->backend->takesClickAt(*strip, GPoint{350, 620}));
 
-  panel->setIgnoresMouseEvents(false);
-  EXPECT_FALSE(panel->ignoresMouseEvents());
+  panel->setClickThrough(false);
+  EXPECT_FALSE(panel->clickThrough());
   EXPECT_TRUE(this->backend->settle([&] { return this->backend->takesClickAt(*panel, GPoint{400, 300}); }));
   for (GPoint inside : {GPoint{301, 201}, GPoint{498, 398}}) {
     EXPECT_TRUE(this->backend->takesClickAt(*panel, inside)) << inside.x << "," << inside.y;
@@ -85,7 +85,7 @@ TYPED_TEST_P(SeamConformance, ClicksPassThroughOutsideTheInputRegion) {
     EXPECT_FALSE(this->backend->takesClickAt(*panel, outside)) << outside.x << "," << outside.y;
   }
 
-  panel->setIgnoresMouseEvents(true);
+  panel->setClickThrough(true);
   EXPECT_TRUE(this->backend->settle([&] { return !this->backend->takesClickAt(*panel, GPoint{400, 300}); }));
 }
 
@@ -95,21 +95,21 @@ TYPED_TEST_P(SeamConformance, AnOrderOutHides) {
   auto strip = this->server().createStripWindow(GRect{0, 780, 800, 20});
   panel->setFrame(GRect{200, 200, 150, 150}, true);
   EXPECT_FALSE(panel->isVisible());  // created off the desktop
-  panel->orderFrontRegardless();
-  strip->orderFrontRegardless();
+  panel->show();
+  strip->show();
   EXPECT_TRUE(panel->isVisible());
   ASSERT_TRUE(this->shownAt(*panel, GRect{200, 200, 150, 150}));
   ASSERT_TRUE(this->shownAt(*strip, GRect{0, 780, 800, 20}));
 
-  panel->orderOut();
-  strip->orderOut();
+  panel->hide();
+  strip->hide();
   EXPECT_FALSE(panel->isVisible());
   EXPECT_FALSE(strip->isVisible());
   EXPECT_TRUE(this->backend->settle(
       [&] { return !this->backend->shownFrame(*panel) && !this->backend->shownFrame(*strip); }));
 
   panel->setFrameOrigin(GPoint{260, 240});  // moved while hidden
-  panel->orderFrontRegardless();
+  panel->show();
   EXPECT_TRUE(this->shownAt(*panel, GRect{260, 240, 150, 150}));
   EXPECT_FALSE(this->backend->shownFrame(*strip));
 }
@@ -127,9 +127,9 @@ TYPED_TEST_P(SeamConformance, LayersStackInOrder) {
   EXPECT_EQ(ground->layer(), Layer::desktop);
   EXPECT_EQ(panel->layer(), Layer::floating);
   // Brought in top first, so the order they came in is the wrong one.
-  panel->orderFrontRegardless();
-  lifted->orderFrontRegardless();
-  ground->orderFrontRegardless();
+  panel->show();
+  lifted->show();
+  ground->show();
   const std::vector<const platform::Window*> all{panel.get(), ground.get(), lifted.get()};
   auto stacked = [&](std::vector<const platform::Window*> expected) {
     return this->backend->settle([&] {
@@ -152,7 +152,7 @@ TYPED_TEST_P(SeamConformance, LayersStackInOrder) {
 // called again; the others go on.
 TYPED_TEST_P(SeamConformance, ASubscriptionRemovedIsNeverCalled) {
   auto strip = this->server().createStripWindow(GRect{0, 760, 400, 20});
-  strip->orderFrontRegardless();
+  strip->show();
   int dropped = 0, later = 0, kept = 0;
   platform::Subscription droppedFrames = strip->requestAnimationFrames([&](platform::Seconds) { ++dropped; });
   platform::Subscription laterFrames;
@@ -177,8 +177,8 @@ TYPED_TEST_P(SeamConformance, ASubscriptionRemovedIsNeverCalled) {
 TYPED_TEST_P(SeamConformance, AHandlerThatDestroysItsOwnerIsSafe) {
   auto strip = this->server().createStripWindow(GRect{0, 760, 400, 20});
   auto other = this->server().createStripWindow(GRect{0, 700, 400, 20});
-  strip->orderFrontRegardless();
-  other->orderFrontRegardless();
+  strip->show();
+  other->show();
   int destroyer = 0, after = 0, elsewhere = 0;
   std::vector<platform::Subscription> subs;
   subs.push_back(strip->requestAnimationFrames([&](platform::Seconds) {

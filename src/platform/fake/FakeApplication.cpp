@@ -35,9 +35,9 @@ void FakeApplication::replyToTerminate(bool proceed) {
   handshake_.replyToTerminate(proceed);
 }
 
-void FakeApplication::setActivationPolicy(platform::ActivationPolicy policy) {
-  policy_ = policy;
-  policiesSet_.push_back(policy);
+void FakeApplication::setTaskbarPresence(platform::TaskbarPresence presence) {
+  presence_ = presence;
+  presencesSet_.push_back(presence);
 }
 
 bool FakeApplication::simulateReopen(bool hasVisibleWindows) {

@@ -17,9 +17,9 @@ class FakeApplication : public platform::Application {
   int run(platform::ApplicationDelegate& delegate) override;
   void terminate() override;
   void replyToTerminate(bool proceed) override;
-  platform::ActivationPolicy activationPolicy() const override { return policy_; }
-  void setActivationPolicy(platform::ActivationPolicy policy) override;
-  void activateIgnoringOtherApps() override { ++activations_; }
+  platform::TaskbarPresence taskbarPresence() const override { return presence_; }
+  void setTaskbarPresence(platform::TaskbarPresence presence) override;
+  void activate() override { ++activations_; }
 
   // Drivers.
   bool simulateReopen(bool hasVisibleWindows);
@@ -31,19 +31,19 @@ class FakeApplication : public platform::Application {
   int willTerminateCalls() const { return willTerminateCalls_; }
   const std::vector<platform::TerminateReply>& shouldTerminateAnswers() const { return answers_; }
   const std::vector<bool>& replies() const { return replies_; }
-  const std::vector<platform::ActivationPolicy>& policiesSet() const { return policiesSet_; }
+  const std::vector<platform::TaskbarPresence>& presencesSet() const { return presencesSet_; }
   int activations() const { return activations_; }
 
  private:
   platform::TerminateHandshake handshake_;
   platform::ApplicationDelegate* delegate_ = nullptr;
-  platform::ActivationPolicy policy_ = platform::ActivationPolicy::regular;
+  platform::TaskbarPresence presence_ = platform::TaskbarPresence::listed;
   int terminateCalls_ = 0;
   int willTerminateCalls_ = 0;
   int activations_ = 0;
   std::vector<platform::TerminateReply> answers_;
   std::vector<bool> replies_;
-  std::vector<platform::ActivationPolicy> policiesSet_;
+  std::vector<platform::TaskbarPresence> presencesSet_;
 };
 
 }  // namespace brindlow::fake

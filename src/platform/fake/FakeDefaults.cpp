@@ -15,12 +15,12 @@ const platform::DefaultsValue* FakeDefaults::lookup(std::string_view key) const 
   return nullptr;
 }
 
-bool FakeDefaults::boolForKey(std::string_view key) const {
+bool FakeDefaults::boolValue(std::string_view key) const {
   const platform::DefaultsValue* v = lookup(key);
   return v != nullptr && platform::boolReading(*v);
 }
 
-std::optional<std::string> FakeDefaults::stringForKey(std::string_view key) const {
+std::optional<std::string> FakeDefaults::stringValue(std::string_view key) const {
   const platform::DefaultsValue* v = lookup(key);
   if (v == nullptr) return std::nullopt;
   if (auto s = std::get_if<std::string>(v)) return *s;

@@ -21,8 +21,8 @@ class FakeDefaults : public platform::Defaults {
   };
 
   void registerDefaults(std::map<std::string, platform::DefaultsValue> defaults) override;
-  bool boolForKey(std::string_view key) const override;
-  std::optional<std::string> stringForKey(std::string_view key) const override;
+  bool boolValue(std::string_view key) const override;
+  std::optional<std::string> stringValue(std::string_view key) const override;
   void setBool(std::string_view key, bool value) override;
   void setString(std::string_view key, std::string_view value) override;
 

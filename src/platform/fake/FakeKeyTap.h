@@ -23,28 +23,28 @@ class FakeKeyTap : public platform::KeyTap {
     bool live() const { return !invalidated && !released; }
   };
 
-  bool preflightListenAccess() override {
-    ++preflightCalls;
-    return preflight;
+  bool hasListenAccess() override {
+    ++accessChecks;
+    return listenAccess;
   }
   void requestListenAccess() override {
     ++requestCalls;
-    if (consentMode) preflight = true;
+    if (consentMode) listenAccess = true;
   }
   std::unique_ptr<platform::KeyTapHandle> createListenTap(std::function<void(const platform::KeyTapEvent&)> handler) override;
   bool probeListenTap() override {
     ++probeCalls;
-    return consentMode ? preflight : probeResult;
+    return consentMode ? listenAccess : probeResult;
   }
   std::optional<std::string> inputSettingsUrl() const override { return settingsUrl; }
   bool consentIsPermission() const override { return consentMode; }
 
   // Drivers.
-  bool preflight = false;
+  bool listenAccess = false;
   bool probeResult = false;
   bool failCreate = false;
-  // Plays a desktop where the user's yes is the permission: a request records it in `preflight`,
-  // which the probe then reads too; clearing `preflight` withdraws it.
+  // Plays a desktop where the user's yes is the permission: a request records it in `listenAccess`,
+  // which the probe then reads too; clearing `listenAccess` withdraws it.
   bool consentMode = false;
   std::optional<std::string> settingsUrl =
       "x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent";
@@ -55,7 +55,7 @@ class FakeKeyTap : public platform::KeyTap {
   void emitOther();
 
   // Inspection.
-  int preflightCalls = 0;
+  int accessChecks = 0;
   int requestCalls = 0;
   int probeCalls = 0;
   int createCalls = 0;  // failed attempts included

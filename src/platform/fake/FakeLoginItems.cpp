@@ -2,14 +2,14 @@
 
 namespace brindlow::fake {
 
-std::optional<std::string> FakeLoginItems::registerMainApp() {
+std::optional<std::string> FakeLoginItems::enable() {
   ++registerCalls;
   if (registerError) return registerError;
   currentStatus = statusAfterRegister;
   return std::nullopt;
 }
 
-std::optional<std::string> FakeLoginItems::unregisterMainApp() {
+std::optional<std::string> FakeLoginItems::disable() {
   ++unregisterCalls;
   if (unregisterError) return unregisterError;
   currentStatus = platform::LoginItemStatus::notRegistered;

@@ -11,19 +11,19 @@ FakeMouseMonitor::FakeMouseMonitor() {
 FakeMouseMonitor::~FakeMouseMonitor() = default;
 
 std::optional<platform::Subscription> FakeMouseMonitor::addGlobalMonitor(
-    uint32_t mask, std::function<void(const platform::MouseEvent&)> handler) {
-  return add(Kind::global, mask, std::move(handler));
+    platform::MouseEventTypes types, std::function<void(const platform::MouseEvent&)> handler) {
+  return add(Kind::global, types, std::move(handler));
 }
 
 std::optional<platform::Subscription> FakeMouseMonitor::addLocalMonitor(
-    uint32_t mask, std::function<void(const platform::MouseEvent&)> handler) {
-  return add(Kind::local, mask, std::move(handler));
+    platform::MouseEventTypes types, std::function<void(const platform::MouseEvent&)> handler) {
+  return add(Kind::local, types, std::move(handler));
 }
 
-std::optional<platform::Subscription> FakeMouseMonitor::add(Kind kind, uint32_t mask,
+std::optional<platform::Subscription> FakeMouseMonitor::add(Kind kind, platform::MouseEventTypes types,
                                                             std::function<void(const platform::MouseEvent&)> handler) {
   if (refuse_ || std::exchange(failNext_, false)) return std::nullopt;
-  const Record record{kind, mask};
+  const Record record{kind, types};
   added_.push_back(record);
   return monitors_.add(record, std::move(handler));
 }
@@ -31,7 +31,7 @@ std::optional<platform::Subscription> FakeMouseMonitor::add(Kind kind, uint32_t 
 void FakeMouseMonitor::emit(Kind kind, platform::MouseEventType type, platform::Seconds timestamp) {
   const platform::MouseEvent event{type, timestamp};
   monitors_.emitWhere(
-      [&](const Record& r) { return r.kind == kind && (r.mask & platform::maskOf(type)) != 0; }, event);
+      [&](const Record& r) { return r.kind == kind && r.types.contains(type); }, event);
 }
 
 void FakeMouseMonitor::emitGlobal(platform::MouseEventType type, platform::Seconds timestamp) {

@@ -15,19 +15,19 @@ class FakeMouseMonitor : public platform::MouseMonitor {
   enum class Kind { global, local };
   struct Record {
     Kind kind;
-    uint32_t mask;
+    platform::MouseEventTypes types;
     bool operator==(const Record&) const = default;
   };
 
   FakeMouseMonitor();
   ~FakeMouseMonitor() override;
 
-  std::optional<platform::Subscription> addGlobalMonitor(uint32_t mask,
+  std::optional<platform::Subscription> addGlobalMonitor(platform::MouseEventTypes types,
                                                          std::function<void(const platform::MouseEvent&)> handler) override;
-  std::optional<platform::Subscription> addLocalMonitor(uint32_t mask,
+  std::optional<platform::Subscription> addLocalMonitor(platform::MouseEventTypes types,
                                                         std::function<void(const platform::MouseEvent&)> handler) override;
 
-  // Drivers: deliver one event to every live monitor of that kind whose mask has the type's bit.
+  // Drivers: deliver one event to every live monitor of that kind that hears the type.
   void emitGlobal(platform::MouseEventType type, platform::Seconds timestamp);
   void emitLocal(platform::MouseEventType type, platform::Seconds timestamp);
   // While set, every add is refused (returns nullopt) and not recorded as added.
@@ -42,7 +42,7 @@ class FakeMouseMonitor : public platform::MouseMonitor {
   size_t liveCount(Kind kind) const;
 
  private:
-  std::optional<platform::Subscription> add(Kind kind, uint32_t mask,
+  std::optional<platform::Subscription> add(Kind kind, platform::MouseEventTypes types,
                                             std::function<void(const platform::MouseEvent&)> handler);
   void emit(Kind kind, platform::MouseEventType type, platform::Seconds timestamp);
 

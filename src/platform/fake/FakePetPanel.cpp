@@ -13,24 +13,24 @@ FakePetPanel::~FakePetPanel() {
   if (server_ != nullptr) server_->forget(this);
 }
 
-void FakePetPanel::setAllowsKey(bool allows) {
-  record("setAllowsKey");
-  allowsKey_ = allows;  // read when the panel next asks to become key; a key panel stays key
+void FakePetPanel::setKeyboardAllowed(bool allows) {
+  record("setKeyboardAllowed");
+  keyboardAllowed_ = allows;  // read when the panel next asks for the keyboard; a panel that has it keeps it
 }
 
-void FakePetPanel::orderOut() {
-  FakeWindow::orderOut();
-  isKey_ = false;  // a window leaving the screen gives up key status
+void FakePetPanel::hide() {
+  FakeWindow::hide();
+  hasKeyboard_ = false;  // a window leaving the screen gives up the keyboard
 }
 
-void FakePetPanel::makeKey() {
-  record("makeKey");
-  if (allowsKey_) isKey_ = true;
+void FakePetPanel::takeKeyboard() {
+  record("takeKeyboard");
+  if (keyboardAllowed_) hasKeyboard_ = true;
 }
 
-void FakePetPanel::setIgnoresMouseEvents(bool ignores) {
-  record("setIgnoresMouseEvents");
-  ignoresMouseEvents_ = ignores;
+void FakePetPanel::setClickThrough(bool clickThrough) {
+  record("setClickThrough");
+  clickThrough_ = clickThrough;
 }
 
 platform::Subscription FakePetPanel::onOcclusionChanged(std::function<void()> handler) {

@@ -10,21 +10,21 @@ namespace brindlow::fake {
 class FakeWindowServer;
 
 // The pet panel's fixed traits: starts click-through and not key-capable, never constrained to a
-// screen (frames are kept as set), becomes key only while allowsKey is set, and has no context menu.
-// Created with the frame (0, 0, 200, 200), ordered out, backing scale 2, occlusion visible, on every
+// screen (frames are kept as set), takes the keyboard only while keyboardAllowed is set, and has no context menu.
+// Created with the frame (0, 0, 200, 200), hidden, backing scale 2, occlusion visible, on every
 // workspace, stationary and out of the switcher.
 class FakePetPanel : public FakeWindow<platform::PetPanel> {
  public:
   explicit FakePetPanel(FakeWindowServer* server);
   ~FakePetPanel() override;
 
-  void setAllowsKey(bool allows) override;
-  bool allowsKey() const override { return allowsKey_; }
-  bool isKey() const override { return isKey_; }
-  void makeKey() override;
-  void orderOut() override;
-  void setIgnoresMouseEvents(bool ignores) override;
-  bool ignoresMouseEvents() const override { return ignoresMouseEvents_; }
+  void setKeyboardAllowed(bool allows) override;
+  bool keyboardAllowed() const override { return keyboardAllowed_; }
+  bool hasKeyboard() const override { return hasKeyboard_; }
+  void takeKeyboard() override;
+  void hide() override;
+  void setClickThrough(bool clickThrough) override;
+  bool clickThrough() const override { return clickThrough_; }
   bool occlusionVisible() const override { return occlusionVisible_; }
   platform::Subscription onOcclusionChanged(std::function<void()> handler) override;
   platform::Subscription onBackingPropertiesChanged(std::function<void()> handler) override;
@@ -37,7 +37,7 @@ class FakePetPanel : public FakeWindow<platform::PetPanel> {
   // Inspection.
   platform::WebView* webView() const { return webView_; }
   bool webViewFillsContent() const { return fillsContent_; }
-  bool canBecomeKeyWindow() const { return allowsKey_; }
+  bool mayTakeKeyboard() const { return keyboardAllowed_; }
   bool constrainsFrameToScreen() const { return false; }
   bool hasContextMenu() const { return false; }
 
@@ -45,13 +45,13 @@ class FakePetPanel : public FakeWindow<platform::PetPanel> {
   void setOcclusionVisible(bool visible);  // notifies only on a change
   void changeBackingScale(std::optional<double> scale);
   void emitPointerActivity();
-  void resignKey() { isKey_ = false; }
+  void loseKeyboard() { hasKeyboard_ = false; }
 
  private:
   FakeWindowServer* server_;
-  bool allowsKey_ = false;
-  bool isKey_ = false;
-  bool ignoresMouseEvents_ = true;
+  bool keyboardAllowed_ = false;
+  bool hasKeyboard_ = false;
+  bool clickThrough_ = true;
   bool occlusionVisible_ = true;
   bool fillsContent_ = false;
   GRect webViewFrame_;

@@ -15,15 +15,15 @@ class FakeProcessInfo : public platform::ProcessInfo {
   std::vector<std::string> arguments() const override { return arguments_; }
   int32_t processId() const override { return pid_; }
   std::optional<std::string> applicationId() const override { return applicationId_; }
-  void disableAutomaticTermination(std::string_view reason) override { reasons_.emplace_back(reason); }
+  void preventIdleExit(std::string_view reason) override { reasons_.emplace_back(reason); }
   bool isLowPowerModeEnabled() const override { return lowPower_; }
-  int thermalState() const override { return thermal_; }
+  platform::ThermalState thermalState() const override { return thermal_; }
 
   void setArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
   void setProcessId(int32_t pid) { pid_ = pid; }
   void setApplicationId(std::optional<std::string> id) { applicationId_ = std::move(id); }
   void setLowPowerMode(bool on) { lowPower_ = on; }
-  void setThermalState(int raw) { thermal_ = raw; }
+  void setThermalState(platform::ThermalState state) { thermal_ = state; }
 
   const std::vector<std::string>& automaticTerminationReasons() const { return reasons_; }
 
@@ -32,7 +32,7 @@ class FakeProcessInfo : public platform::ProcessInfo {
   int32_t pid_ = 4242;
   std::optional<std::string> applicationId_ = "org.example.brindlow";
   bool lowPower_ = false;
-  int thermal_ = 0;
+  platform::ThermalState thermal_ = platform::ThermalState::nominal;
   std::vector<std::string> reasons_;
 };
 

@@ -2,21 +2,9 @@
 
 namespace brindlow::fake {
 
-namespace {
-
-std::string resourceKey(std::string_view name, std::string_view type) {
-  std::string key(name);
-  key += '.';
-  key += type;
-  return key;
-}
-
-}  // namespace
-
-std::optional<std::string> FakeResources::pathForResource(std::string_view name, std::string_view type) const {
-  std::string key = resourceKey(name, type);
-  auto it = paths_.find(key);
-  lookups_.push_back(std::move(key));
+std::optional<std::string> FakeResources::resourcePath(std::string_view relativePath) const {
+  auto it = paths_.find(relativePath);
+  lookups_.emplace_back(relativePath);
   if (it == paths_.end()) return std::nullopt;
   return it->second;
 }
@@ -25,10 +13,6 @@ std::optional<nlohmann::json> FakeResources::infoValue(std::string_view key) con
   auto it = info_.find(key);
   if (it == info_.end()) return std::nullopt;
   return it->second;
-}
-
-void FakeResources::setResource(std::string_view name, std::string_view type, std::string path) {
-  paths_[resourceKey(name, type)] = std::move(path);
 }
 
 void FakeResources::removeInfoValue(std::string_view key) {

@@ -28,13 +28,13 @@ class FakeScreens : public platform::Screens {
     ++pointerReads_;
     return pointer_;
   }
-  uint32_t pressedMouseButtons() const override { return buttons_; }
+  platform::MouseButtons pressedMouseButtons() const override { return buttons_; }
   platform::Subscription onParametersChanged(std::function<void()> handler) override;
 
   // Drivers.
   void setDisplays(std::vector<platform::DisplayInfo> displays) { displays_ = std::move(displays); }
   void setPointer(GPoint p) { pointer_ = p; }
-  void setPressedButtons(uint32_t mask) { buttons_ = mask; }
+  void setPressedButtons(platform::MouseButtons buttons) { buttons_ = buttons; }
   // Calls every handler subscribed when it starts, skipping those cancelled on the way.
   void emitParametersChanged();
 
@@ -46,7 +46,7 @@ class FakeScreens : public platform::Screens {
  private:
   std::vector<platform::DisplayInfo> displays_;
   GPoint pointer_{720, 450};
-  uint32_t buttons_ = 0;
+  platform::MouseButtons buttons_;
   mutable int displaysReads_ = 0;
   mutable int pointerReads_ = 0;
   platform::HandlerList<void()> handlers_;

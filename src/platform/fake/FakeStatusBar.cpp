@@ -8,7 +8,7 @@ namespace {
 constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 }
 
-std::unique_ptr<platform::StatusItem> FakeStatusBar::createSquareItem() {
+std::unique_ptr<platform::StatusItem> FakeStatusBar::createItem() {
   auto item = std::make_unique<FakeStatusItem>(this);
   item->setLength(platform::StatusItemLength::square);
   items_.push_back(item.get());
@@ -45,7 +45,7 @@ void FakeStatusItem::setImage(std::shared_ptr<platform::Image> image) {
   symbol_.reset();
 }
 
-void FakeStatusItem::setSymbolImage(std::string_view symbol, std::string_view) {
+void FakeStatusItem::setIconName(std::string_view symbol, std::string_view) {
   ++imageSets_;
   image_.reset();
   symbol_ = std::string(symbol);

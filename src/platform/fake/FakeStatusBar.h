@@ -27,7 +27,7 @@ class FakeStatusBar : public platform::StatusBar {
   FakeStatusBar(const FakeStatusBar&) = delete;
   FakeStatusBar& operator=(const FakeStatusBar&) = delete;
 
-  std::unique_ptr<platform::StatusItem> createSquareItem() override;
+  std::unique_ptr<platform::StatusItem> createItem() override;
   std::shared_ptr<platform::Image> decodeImage(const std::vector<uint8_t>& png, double widthPt, double heightPt) override;
   void popUpMenu(platform::MenuModel menu, platform::PetPanel* inView) override;
 
@@ -58,7 +58,7 @@ class FakeStatusItem : public platform::StatusItem {
   bool hasButton() const override { return hasButton_; }
   void setLength(platform::StatusItemLength length) override { length_ = length; }
   void setImage(std::shared_ptr<platform::Image> image) override;
-  void setSymbolImage(std::string_view symbol, std::string_view description) override;
+  void setIconName(std::string_view symbol, std::string_view description) override;
   void setTitle(std::string_view title, platform::ImagePosition position) override;
   void setToolTip(std::string_view tip) override { toolTip_ = tip; }
   void setMenuProvider(std::function<platform::MenuModel()> provider) override { provider_ = std::move(provider); }

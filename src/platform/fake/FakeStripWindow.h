@@ -11,7 +11,7 @@ namespace brindlow::fake {
 
 class FakeWindowServer;
 
-// A land strip window: created ordered out at the given frame, always click-through.
+// A land strip window: created hidden at the given frame, always click-through.
 // Invalidations are recorded until a draw pass or takeDirty() consumes them.
 class FakeStripWindow : public FakeWindow<platform::StripWindow> {
  public:
@@ -26,7 +26,7 @@ class FakeStripWindow : public FakeWindow<platform::StripWindow> {
   platform::Subscription requestAnimationFrames(std::function<void(platform::Seconds)> handler) override;
 
   // Inspection.
-  bool ignoresMouseEvents() const { return true; }
+  bool clickThrough() const { return true; }
   double contentAlpha() const { return alpha_; }
   const std::vector<GRect>& dirtyRects() const { return dirty_; }
   bool needsDisplayAll() const { return dirtyAll_; }

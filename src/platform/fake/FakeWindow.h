@@ -10,7 +10,7 @@
 namespace brindlow::fake {
 
 // The state every fake top-level window keeps, with the log of what was done to it, in order.
-// Operation names are the method names ("setFrame", "orderOut", ...).
+// Operation names are the method names ("setFrame", "hide", ...).
 template <class Base>
 class FakeWindow : public Base {
  public:
@@ -34,12 +34,12 @@ class FakeWindow : public Base {
     behavior_ = behavior;
   }
   platform::WorkspaceBehavior workspaceBehavior() const override { return behavior_; }
-  void orderFrontRegardless() override {
-    record("orderFrontRegardless");
+  void show() override {
+    record("show");
     visible_ = true;
   }
-  void orderOut() override {
-    record("orderOut");
+  void hide() override {
+    record("hide");
     visible_ = false;
   }
   bool isVisible() const override { return visible_; }

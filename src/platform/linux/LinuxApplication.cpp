@@ -88,9 +88,9 @@ void LinuxApplication::finish() {
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-void LinuxApplication::setActivationPolicy(platform::ActivationPolicy policy) {
-  policy_ = policy;
-  if (policy == platform::ActivationPolicy::regular) {
+void LinuxApplication::setTaskbarPresence(platform::TaskbarPresence presence) {
+  presence_ = presence;
+  if (presence == platform::TaskbarPresence::listed) {
     showTaskbarEntry();
   } else {
     removeTaskbarEntry();
@@ -255,7 +255,7 @@ bool LinuxApplication::hasVisibleWindows() const {
   return visible;
 }
 
-void LinuxApplication::activateIgnoringOtherApps() {
+void LinuxApplication::activate() {
   // Brings forward the windows that take focus; the pet and its strips never do, and keep their place.
   GList* windows = gtk_window_list_toplevels();
   for (GList* w = windows; w != nullptr; w = w->next) {

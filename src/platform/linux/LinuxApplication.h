@@ -14,11 +14,11 @@ namespace brindlow::lnx {
 
 // The GTK application: gtk_main, the terminate handshake, termination signals and the taskbar entry.
 //
-// There is no dock on Linux: `regular` shows a small iconified window named after the application, so
+// There is no dock on Linux: `listed` shows a small iconified window named after the application, so
 // that the taskbar lists it; restoring it from the taskbar counts as a reopen (the delegate is asked, and
-// the window goes back to the taskbar), and closing it there quits. `accessory` removes that window; the
+// the window goes back to the taskbar), and closing it there quits. `unlisted` removes that window; the
 // application's own windows always skip the taskbar. Without a window manager that hides windows
-// (_NET_WM_STATE_HIDDEN) there is no taskbar and `regular` shows nothing; nor where the window
+// (_NET_WM_STATE_HIDDEN) there is no taskbar and `listed` shows nothing; nor where the window
 // manager puts the entry in the normal state instead of keeping it minimised (tiling managers).
 //
 // Launching the program again is the other reopen: the new instance calls Activate of
@@ -35,9 +35,9 @@ class LinuxApplication : public platform::Application {
   int run(platform::ApplicationDelegate& delegate) override;
   void terminate() override;
   void replyToTerminate(bool proceed) override;
-  platform::ActivationPolicy activationPolicy() const override { return policy_; }
-  void setActivationPolicy(platform::ActivationPolicy policy) override;
-  void activateIgnoringOtherApps() override;
+  platform::TaskbarPresence taskbarPresence() const override { return presence_; }
+  void setTaskbarPresence(platform::TaskbarPresence presence) override;
+  void activate() override;
 
  private:
   void later(void (LinuxApplication::*step)());
@@ -59,7 +59,7 @@ class LinuxApplication : public platform::Application {
 
   platform::MainLoop& loop_;
   platform::ApplicationDelegate* delegate_ = nullptr;
-  platform::ActivationPolicy policy_ = platform::ActivationPolicy::regular;
+  platform::TaskbarPresence presence_ = platform::TaskbarPresence::listed;
   platform::TerminateHandshake handshake_;
   GtkWidget* taskbarEntry_ = nullptr;
   bool entryHidden_ = false;  // as the window manager last said (_NET_WM_STATE_HIDDEN)

@@ -13,8 +13,6 @@ namespace brindlow::lnx {
 
 namespace {
 
-constexpr long kFromPager = 2;  // EWMH source indication: honoured without the program checks
-
 std::string utf8Property(Display* dpy, ::Window w, Atom name) {
   Atom actual = None;
   int format = 0;

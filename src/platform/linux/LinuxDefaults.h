@@ -17,8 +17,8 @@ class LinuxDefaults : public platform::Defaults {
   void registerDefaults(std::map<std::string, platform::DefaultsValue> defaults) override {
     store_.registerDefaults(std::move(defaults));
   }
-  bool boolForKey(std::string_view key) const override { return store_.boolForKey(key); }
-  std::optional<std::string> stringForKey(std::string_view key) const override { return store_.stringForKey(key); }
+  bool boolValue(std::string_view key) const override { return store_.boolValue(key); }
+  std::optional<std::string> stringValue(std::string_view key) const override { return store_.stringValue(key); }
   void setBool(std::string_view key, bool value) override { store_.setBool(key, value); }
   void setString(std::string_view key, std::string_view value) override { store_.setString(key, value); }
 

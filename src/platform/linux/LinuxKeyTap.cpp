@@ -134,7 +134,7 @@ void LinuxKeyTap::requestListenAccess() {
 
 std::unique_ptr<platform::KeyTapHandle> LinuxKeyTap::createListenTap(
     std::function<void(const platform::KeyTapEvent&)> handler) {
-  if (!preflightListenAccess()) return nullptr;
+  if (!hasListenAccess()) return nullptr;
   auto raw = LinuxRawInput::open();
   if (raw == nullptr || !raw->select(kKeyEvents)) return nullptr;
   return std::make_unique<Tap>(loop_, consent_, std::move(raw), std::move(handler));

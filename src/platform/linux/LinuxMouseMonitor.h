@@ -22,17 +22,17 @@ class LinuxMouseMonitor : public platform::MouseMonitor {
   LinuxMouseMonitor& operator=(const LinuxMouseMonitor&) = delete;
 
   std::optional<platform::Subscription> addGlobalMonitor(
-      uint32_t mask, std::function<void(const platform::MouseEvent&)> handler) override;
+      platform::MouseEventTypes types, std::function<void(const platform::MouseEvent&)> handler) override;
   std::optional<platform::Subscription> addLocalMonitor(
-      uint32_t mask, std::function<void(const platform::MouseEvent&)> handler) override;
+      platform::MouseEventTypes types, std::function<void(const platform::MouseEvent&)> handler) override;
 
  private:
   enum class Kind { global, local };
   struct Monitor {
     Kind kind;
-    uint32_t mask;
+    platform::MouseEventTypes types;
   };
-  platform::Subscription add(Kind kind, uint32_t mask, std::function<void(const platform::MouseEvent&)> handler);
+  platform::Subscription add(Kind kind, platform::MouseEventTypes types, std::function<void(const platform::MouseEvent&)> handler);
   void deliver(Kind kind, platform::MouseEventType type);
   void updateRawSelection();
   void onRaw(int type, int detail);

@@ -64,32 +64,32 @@ void LinuxPetPanel::connectPointerSignals(GtkWidget* widget) {
   connectSignal<onButtonPress>(widget, "button-press-event", this);
 }
 
-void LinuxPetPanel::setAllowsKey(bool allows) {
-  allowsKey_ = allows;
+void LinuxPetPanel::setKeyboardAllowed(bool allows) {
+  keyboardAllowed_ = allows;
   GtkWidget* win = top_.widget();
   if (win == nullptr) return;
   gtk_window_set_accept_focus(GTK_WINDOW(win), allows);
   if (!allows) giveKeyBack();
 }
 
-bool LinuxPetPanel::isKey() const {
+bool LinuxPetPanel::hasKeyboard() const {
   GtkWidget* win = top_.widget();
   return win != nullptr && gtk_window_is_active(GTK_WINDOW(win));
 }
 
 // No window manager hands an override-redirect window the focus, so the panel takes it itself and
 // remembers the active window to give it back to.
-void LinuxPetPanel::makeKey() {
+void LinuxPetPanel::takeKeyboard() {
   GtkWidget* win = top_.widget();
   GdkWindow* gdkWindow = win != nullptr ? gtk_widget_get_window(win) : nullptr;
-  if (!allowsKey_ || gdkWindow == nullptr || !GDK_IS_X11_WINDOW(gdkWindow) || !gtk_widget_get_visible(win)) return;
+  if (!keyboardAllowed_ || gdkWindow == nullptr || !GDK_IS_X11_WINDOW(gdkWindow) || !gtk_widget_get_visible(win)) return;
   Display* dpy = GDK_WINDOW_XDISPLAY(gdkWindow);
-  if (!tookKey_) {
+  if (!tookKeyboard_) {
     const Atom active = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
     const auto windows = readProperty32(dpy, DefaultRootWindow(dpy), active, XA_WINDOW);
     previousActive_ = windows.empty() ? 0 : windows.front();
   }
-  tookKey_ = true;
+  tookKeyboard_ = true;
   if (webWidget_ != nullptr) gtk_widget_grab_focus(webWidget_.get());
   GdkDisplay* display = gdk_window_get_display(gdkWindow);
   gdk_x11_display_error_trap_push(display);  // the window may not be viewable yet
@@ -98,7 +98,7 @@ void LinuxPetPanel::makeKey() {
 }
 
 void LinuxPetPanel::giveKeyBack() {
-  if (!std::exchange(tookKey_, false)) return;
+  if (!std::exchange(tookKeyboard_, false)) return;
   GdkWindow* gdkWindow = gtk_widget_get_window(top_.widget());
   if (gdkWindow == nullptr || !GDK_IS_X11_WINDOW(gdkWindow)) return;
   Display* dpy = GDK_WINDOW_XDISPLAY(gdkWindow);
@@ -117,14 +117,14 @@ void LinuxPetPanel::giveKeyBack() {
   e.xclient.window = previous;
   e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = 2;  // from a pager-like tool: honoured without focus-stealing checks
+  e.xclient.data.l[0] = kFromPager;
   e.xclient.data.l[1] = static_cast<long>(gdk_x11_get_server_time(gdkWindow));
   XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
-void LinuxPetPanel::setIgnoresMouseEvents(bool ignores) {
-  ignoresMouseEvents_ = ignores;
-  top_.setClickThrough(ignores);
+void LinuxPetPanel::setClickThrough(bool clickThrough) {
+  clickThrough_ = clickThrough;
+  top_.setClickThrough(clickThrough);
 }
 
 platform::Subscription LinuxPetPanel::onOcclusionChanged(std::function<void()> handler) {
@@ -237,7 +237,7 @@ gboolean LinuxPetPanel::onPointerEvent(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean LinuxPetPanel::onButtonPress(GtkWidget*, GdkEventButton*, gpointer self) {
   auto* panel = static_cast<LinuxPetPanel*>(self);
   // A click into the panel takes the keyboard back, as a window manager does for its windows.
-  if (panel->allowsKey_ && !panel->isKey()) guarded("the pet panel", [panel] { panel->makeKey(); });
+  if (panel->keyboardAllowed_ && !panel->hasKeyboard()) guarded("the pet panel", [panel] { panel->takeKeyboard(); });
   return FALSE;
 }
 

@@ -13,7 +13,7 @@ namespace brindlow::lnx {
 
 // The pet window: a transparent override-redirect window holding the web view in a holder box. It
 // starts click-through (an empty input shape); never managed, it is on every desktop and in no
-// taskbar, pager or switcher, and takes the keyboard itself while it may be key.
+// taskbar, pager or switcher, and takes the keyboard itself while that is allowed.
 // Without a compositor it is cut to the web-view holder, so the margins around the pet do not show
 // black; the holder's own transparent pixels still do.
 class LinuxPetPanel : public LinuxWindow<platform::PetPanel> {
@@ -21,12 +21,12 @@ class LinuxPetPanel : public LinuxWindow<platform::PetPanel> {
   LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowStack> stack);
   ~LinuxPetPanel() override;
 
-  void setAllowsKey(bool allows) override;
-  bool allowsKey() const override { return allowsKey_; }
-  bool isKey() const override;
-  void makeKey() override;
-  void setIgnoresMouseEvents(bool ignores) override;
-  bool ignoresMouseEvents() const override { return ignoresMouseEvents_; }
+  void setKeyboardAllowed(bool allows) override;
+  bool keyboardAllowed() const override { return keyboardAllowed_; }
+  bool hasKeyboard() const override;
+  void takeKeyboard() override;
+  void setClickThrough(bool clickThrough) override;
+  bool clickThrough() const override { return clickThrough_; }
   bool occlusionVisible() const override { return occlusionVisible_; }
   platform::Subscription onOcclusionChanged(std::function<void()> handler) override;
   platform::Subscription onBackingPropertiesChanged(std::function<void()> handler) override;
@@ -56,10 +56,10 @@ class LinuxPetPanel : public LinuxWindow<platform::PetPanel> {
   GObjectPtr<GtkWidget> webWidget_;  // referenced while it sits in the holder
   GRect webViewFrame_;
   bool fillsContent_ = false;
-  bool allowsKey_ = false;
-  bool tookKey_ = false;        // makeKey moved the focus here
+  bool keyboardAllowed_ = false;
+  bool tookKeyboard_ = false;        // takeKeyboard moved the focus here
   unsigned long previousActive_ = 0;  // the X window that was active before
-  bool ignoresMouseEvents_ = true;
+  bool clickThrough_ = true;
   bool mapped_ = false;
   bool fullyObscured_ = false;
   bool occlusionVisible_ = false;

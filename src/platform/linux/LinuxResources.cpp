@@ -43,10 +43,9 @@ LinuxResources::LinuxResources() : directory_(findDirectory()) {
   if (parsed.is_object()) info_ = std::move(parsed);
 }
 
-std::optional<std::string> LinuxResources::pathForResource(std::string_view name, std::string_view type) const {
+std::optional<std::string> LinuxResources::resourcePath(std::string_view relativePath) const {
   if (!directory_) return std::nullopt;
-  std::string path = *directory_ + "/" + std::string(name);
-  if (!type.empty()) path += "." + std::string(type);
+  const std::string path = *directory_ + "/" + std::string(relativePath);
   if (!isFile(path) && !isDirectory(path)) return std::nullopt;
   return path;
 }

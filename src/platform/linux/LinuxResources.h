@@ -13,7 +13,7 @@ class LinuxResources : public platform::Resources {
   LinuxResources();
 
   std::optional<std::string> resourceDirectory() const override { return directory_; }
-  std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const override;
+  std::optional<std::string> resourcePath(std::string_view relativePath) const override;
   std::optional<nlohmann::json> infoValue(std::string_view key) const override;
 
  private:

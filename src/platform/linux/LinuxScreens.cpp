@@ -211,13 +211,17 @@ GPoint LinuxScreens::pointerLocation() const {
   return rootToPage(GPoint{x, y});
 }
 
-uint32_t LinuxScreens::pressedMouseButtons() const {
+platform::MouseButtons LinuxScreens::pressedMouseButtons() const {
   GdkDevice* pointer = pointerDevice(display_);
-  if (pointer == nullptr || root_ == nullptr) return 0;
+  if (pointer == nullptr || root_ == nullptr) return {};
   GdkModifierType mask{};
   gdk_window_get_device_position(root_, pointer, nullptr, nullptr, &mask);
-  // Logical buttons, so a left-handed mapping still reports its primary button as bit 0.
-  return (mask & GDK_BUTTON1_MASK) != 0 ? 1u : 0u;
+  // GDK's masks are of logical buttons, so a left-handed mapping still reports its primary as left.
+  platform::MouseButtons pressed;
+  if ((mask & GDK_BUTTON1_MASK) != 0) pressed.insert(platform::MouseButton::left);
+  if ((mask & GDK_BUTTON2_MASK) != 0) pressed.insert(platform::MouseButton::middle);
+  if ((mask & GDK_BUTTON3_MASK) != 0) pressed.insert(platform::MouseButton::right);
+  return pressed;
 }
 
 platform::Subscription LinuxScreens::onParametersChanged(std::function<void()> handler) {

@@ -20,7 +20,7 @@ class LinuxScreens : public platform::Screens {
 
   std::vector<platform::DisplayInfo> displays() const override;
   GPoint pointerLocation() const override;
-  uint32_t pressedMouseButtons() const override;
+  platform::MouseButtons pressedMouseButtons() const override;
   platform::Subscription onParametersChanged(std::function<void()> handler) override;
 
  private:

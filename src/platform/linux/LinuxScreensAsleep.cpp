@@ -54,7 +54,7 @@ LinuxScreensAsleep::~LinuxScreensAsleep() {
 }
 
 platform::Subscription LinuxScreensAsleep::observe(platform::SystemEvent event, std::function<void()> handler) {
-  if (event == platform::SystemEvent::screensDidSleep || event == platform::SystemEvent::screensDidWake)
+  if (event == platform::SystemEvent::screensAsleep || event == platform::SystemEvent::screensAwake)
     return observers_.add(event, std::move(handler));
   return others_.observe(event, std::move(handler));
 }
@@ -63,7 +63,7 @@ void LinuxScreensAsleep::report() {
   const bool asleep = mutterAsleep_ || dpmsAsleep_;
   if (asleep == reported_) return;
   reported_ = asleep;
-  observers_.emit(asleep ? platform::SystemEvent::screensDidSleep : platform::SystemEvent::screensDidWake);
+  observers_.emit(asleep ? platform::SystemEvent::screensAsleep : platform::SystemEvent::screensAwake);
 }
 
 // ---- GNOME's display configuration

@@ -13,7 +13,7 @@
 
 namespace brindlow::lnx {
 
-// screensDidSleep / screensDidWake, on top of the other system events (handed on to `others`). The
+// screensAsleep / screensAwake, on top of the other system events (handed on to `others`). The
 // screens count as asleep while either source says so, and each change is reported once:
 // - GNOME: the PowerSaveMode property of org.gnome.Mutter.DisplayConfig (0 on, 1-3 standby, suspend,
 //   off), followed through its change signal;

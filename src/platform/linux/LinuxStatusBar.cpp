@@ -34,7 +34,7 @@ LinuxStatusBar::~LinuxStatusBar() {
   }
 }
 
-std::unique_ptr<platform::StatusItem> LinuxStatusBar::createSquareItem() {
+std::unique_ptr<platform::StatusItem> LinuxStatusBar::createItem() {
   return std::make_unique<LinuxStatusItem>(applicationId_, iconDirectory_);
 }
 

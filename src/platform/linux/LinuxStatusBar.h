@@ -18,7 +18,7 @@ class LinuxStatusBar final : public platform::StatusBar {
   LinuxStatusBar(const LinuxStatusBar&) = delete;
   LinuxStatusBar& operator=(const LinuxStatusBar&) = delete;
 
-  std::unique_ptr<platform::StatusItem> createSquareItem() override;
+  std::unique_ptr<platform::StatusItem> createItem() override;
   // Scaled to the size in device pixels of the primary monitor; null when gdk-pixbuf cannot read it.
   std::shared_ptr<platform::Image> decodeImage(const std::vector<uint8_t>& png, double widthPt,
                                                double heightPt) override;

@@ -39,10 +39,10 @@ GtkWidget* buildItem(const platform::MenuItemModel& model, GtkAccelGroup* keys) 
     connectSignal<runSelect>(GTK_MENU_ITEM(item), "activate",
                              std::make_unique<std::function<void()>>(model.onSelect));
   }
-  if (!model.keyEquivalent.empty()) {
+  if (!model.shortcut.empty()) {
     // An accelerator of the menu's group: the popped-up menu shows it beside the title, and the
     // exported menu carries it as the item's "shortcut" (the exporter reads accelerators only).
-    const guint key = gdk_unicode_to_keyval(g_utf8_get_char(model.keyEquivalent.c_str()));
+    const guint key = gdk_unicode_to_keyval(g_utf8_get_char(model.shortcut.c_str()));
     gtk_widget_add_accelerator(item, "activate", keys, key, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
   }
   return item;
@@ -221,7 +221,7 @@ void LinuxStatusItem::setImage(std::shared_ptr<platform::Image> image) {
   }
 }
 
-void LinuxStatusItem::setSymbolImage(std::string_view symbol, std::string_view description) {
+void LinuxStatusItem::setIconName(std::string_view symbol, std::string_view description) {
   if (!indicator_) return;
   description_ = std::string(description);
   iconPath_.clear();

@@ -30,7 +30,7 @@ GObjectPtr<GtkWidget> buildMenu(const platform::MenuModel& model);
 
 // The tray item: an ayatana app indicator (LinuxIndicator). Hosts read the exported menu whenever they like and
 // seldom say when it opens, so the menu is rebuilt from the provider (on a later turn) whenever the
-// core says what it shows has changed; key equivalents travel as the items' shortcuts, the tooltip as
+// core says what it shows has changed; shortcuts travel as the menu items' accelerators, the tooltip as
 // the item's ToolTip. The hint is a desktop notification (LinuxNotificationClient). Registered with a
 // StatusNotifier host, the button's place on screen is never known; without one, the library falls
 // back to an XEmbed tray icon, which is seen once a tray embeds it, at the place the tray gives it.
@@ -43,7 +43,7 @@ class LinuxStatusItem final : public platform::StatusItem {
 
   bool hasButton() const override { return indicator_ != nullptr; }
   void setImage(std::shared_ptr<platform::Image> image) override;
-  void setSymbolImage(std::string_view symbol, std::string_view description) override;
+  void setIconName(std::string_view symbol, std::string_view description) override;
   void setTitle(std::string_view title, platform::ImagePosition position) override;
   void setToolTip(std::string_view tip) override;
   void setMenuProvider(std::function<platform::MenuModel()> provider) override;

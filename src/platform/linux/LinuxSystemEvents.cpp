@@ -62,7 +62,7 @@ LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop, LinuxLocale& loca
     }
     askScreenSavers();
   }
-  locale_.setOnChange([this] { observers_.emit(platform::SystemEvent::currentLocaleChanged); });
+  locale_.setOnChange([this] { observers_.emit(platform::SystemEvent::localeChanged); });
   if (power_) {
     powerHandler_ = connectSignal<[](GObject*, GParamSpec*, gpointer data) {
       static_cast<LinuxSystemEvents*>(data)->observers_.emit(platform::SystemEvent::powerStateChanged);
@@ -111,7 +111,7 @@ void LinuxSystemEvents::onPrepare(Inhibitor which, bool starting) {
   const bool sleep = which == Inhibitor::sleep;
   platform::TaskHandle& release = sleep ? sleepRelease_ : shutdownRelease_;
   if (starting) {
-    observers_.emit(sleep ? platform::SystemEvent::willSleep : platform::SystemEvent::willPowerOff);
+    observers_.emit(sleep ? platform::SystemEvent::aboutToSleep : platform::SystemEvent::aboutToPowerOff);
     // The handlers only start the page's save: the inhibitor holds the system back a moment longer.
     std::weak_ptr<bool> alive = alive_;
     release = loop_.scheduleAfter(sleep ? kSleepGrace : kShutdownGrace, [this, alive, which] {
@@ -123,7 +123,7 @@ void LinuxSystemEvents::onPrepare(Inhibitor which, bool starting) {
   release.cancel();
   releaseInhibitor(which);
   takeInhibitor(which);
-  if (sleep) observers_.emit(platform::SystemEvent::didWake);
+  if (sleep) observers_.emit(platform::SystemEvent::wokeUp);
 }
 
 void LinuxSystemEvents::findSession() {
@@ -192,7 +192,7 @@ void LinuxSystemEvents::applySessionProperty(const char* name, GVariant* value) 
   }
   if (active_ == b) return;
   active_ = b;
-  observers_.emit(b ? platform::SystemEvent::sessionDidBecomeActive : platform::SystemEvent::sessionDidResignActive);
+  observers_.emit(b ? platform::SystemEvent::sessionActive : platform::SystemEvent::sessionInactive);
 }
 
 void LinuxSystemEvents::onScreenSaver(const gchar* interface, const gchar*, GVariant* parameters) {
@@ -211,7 +211,7 @@ void LinuxSystemEvents::setLockSource(const std::string& source, bool locked) {
   // One lock is often told by several sources: only the session's change is reported.
   if (locked_ == !lockedBy_.empty()) return;
   locked_ = !lockedBy_.empty();
-  observers_.emit(locked_ ? platform::SystemEvent::screenIsLocked : platform::SystemEvent::screenIsUnlocked);
+  observers_.emit(locked_ ? platform::SystemEvent::screenLocked : platform::SystemEvent::screenUnlocked);
 }
 
 void LinuxSystemEvents::takeInhibitor(Inhibitor which) {

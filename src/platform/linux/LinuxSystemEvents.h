@@ -17,19 +17,19 @@ namespace brindlow::lnx {
 
 // System notifications from logind, the screen saver and the power profile.
 //
-// - willSleep / didWake: logind PrepareForSleep(true / false). A delay inhibitor is held while awake and
-//   released a moment after the willSleep handlers ran, so the page can still save; it is taken again
+// - aboutToSleep / wokeUp: logind PrepareForSleep(true / false). A delay inhibitor is held while awake and
+//   released a moment after the aboutToSleep handlers ran, so the page can still save; it is taken again
 //   at wake.
-// - willPowerOff: logind PrepareForShutdown(true), with its own delay inhibitor. A plain logout has no
+// - aboutToPowerOff: logind PrepareForShutdown(true), with its own delay inhibitor. A plain logout has no
 //   logind signal: it ends the program with SIGTERM (a quit).
-// - sessionDidResignActive / DidBecomeActive: the Active property of this process's logind session.
-// - screenIsLocked / Unlocked: locked while any of the session's LockedHint and the screen savers'
+// - sessionInactive / sessionActive: the Active property of this process's logind session.
+// - screenLocked / screenUnlocked: locked while any of the session's LockedHint and the screen savers'
 //   ActiveChanged (freedesktop or GNOME; it also fires for blanking when the locker sets no hint) says
 //   so, unlocked once none does. Lockers differ in which of them they tell, and in what order.
 // - powerStateChanged: the power-saver profile switching on or off.
-// - Never reported here: screensDidSleep / DidWake (no common display-sleep signal), thermalStateChanged
+// - Never reported here: screensAsleep / screensAwake (no common display-sleep signal), thermalStateChanged
 //   (no thermal state for a session), screenParametersChanged (Screens reports it).
-// - currentLocaleChanged: the locale's sources on the system bus named another language (LinuxLocale).
+// - localeChanged: the locale's sources on the system bus named another language (LinuxLocale).
 // Without a system bus (a container) only the screen saver and the power profile report anything.
 class LinuxSystemEvents : public platform::SystemEvents {
  public:
@@ -41,7 +41,7 @@ class LinuxSystemEvents : public platform::SystemEvents {
   // start counts once its answer arrives (reported as a change).
   platform::SessionState sessionState() const override { return {locked_, active_.value_or(true)}; }
 
-  // How long the sleep and shutdown inhibitors outlive the handlers of willSleep and willPowerOff.
+  // How long the sleep and shutdown inhibitors outlive the handlers of aboutToSleep and aboutToPowerOff.
   static constexpr platform::Seconds kSleepGrace = 1.0;
   static constexpr platform::Seconds kShutdownGrace = 2.0;
 

@@ -386,14 +386,14 @@ void LinuxToplevel::setWorkspaceBehavior(platform::WorkspaceBehavior behavior) {
   updateSuppression();
 }
 
-void LinuxToplevel::orderFrontRegardless() {
+void LinuxToplevel::show() {
   wantVisible_ = true;
   syncVisibility();
   if (window_ == nullptr || suppressed_) return;
   stack_->restack();
 }
 
-void LinuxToplevel::orderOut() {
+void LinuxToplevel::hide() {
   wantVisible_ = false;
   syncVisibility();
 }

@@ -80,8 +80,8 @@ class LinuxToplevel {
   bool lower() const { return layer_ <= platform::Layer::normal; }
   void setWorkspaceBehavior(platform::WorkspaceBehavior behavior);
   platform::WorkspaceBehavior workspaceBehavior() const { return behavior_; }
-  void orderFrontRegardless();
-  void orderOut();
+  void show();
+  void hide();
   bool isVisible() const;
   std::optional<double> backingScale() const;
   void close();
@@ -185,8 +185,8 @@ class LinuxWindow : public Base {
   platform::Layer layer() const override { return top_.layer(); }
   void setWorkspaceBehavior(platform::WorkspaceBehavior behavior) override { top_.setWorkspaceBehavior(behavior); }
   platform::WorkspaceBehavior workspaceBehavior() const override { return top_.workspaceBehavior(); }
-  void orderFrontRegardless() override { top_.orderFrontRegardless(); }
-  void orderOut() override { top_.orderOut(); }
+  void show() override { top_.show(); }
+  void hide() override { top_.hide(); }
   bool isVisible() const override { return top_.isVisible(); }
   std::optional<double> backingScale() const override { return top_.backingScale(); }
   void close() override { top_.close(); }

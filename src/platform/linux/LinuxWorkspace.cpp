@@ -194,7 +194,7 @@ void LinuxWorkspace::readClientList(bool report) {
   bool gone = false;
   for (unsigned long w : clients_) gone = gone || !now.contains(w);
   clients_ = std::move(now);
-  if (report && gone) observers_.emit(platform::WorkspaceEvent::didTerminateApplication);
+  if (report && gone) observers_.emit(platform::WorkspaceEvent::applicationEnded);
 }
 
 GdkFilterReturn LinuxWorkspace::onRootEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
@@ -203,9 +203,9 @@ GdkFilterReturn LinuxWorkspace::onRootEvent(GdkXEvent* xevent, GdkEvent*, gpoint
   if (event->type != PropertyNotify) return GDK_FILTER_CONTINUE;
   const Atom atom = event->xproperty.atom;
   if (atom == self->activeWindowAtom_) {
-    self->observers_.emit(platform::WorkspaceEvent::didActivateApplication);
+    self->observers_.emit(platform::WorkspaceEvent::applicationActivated);
   } else if (atom == self->currentDesktopAtom_) {
-    self->observers_.emit(platform::WorkspaceEvent::activeSpaceDidChange);
+    self->observers_.emit(platform::WorkspaceEvent::workspaceChanged);
   } else if (atom == self->clientListAtom_) {
     guarded("the client list", [&] { self->readClientList(true); });
   }

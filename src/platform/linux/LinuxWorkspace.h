@@ -19,8 +19,8 @@ namespace brindlow::lnx {
 // bus, processes running the same executable for the same user count instead.
 //
 // Application events come from the window manager's root-window properties on X11, so they are window
-// events: _NET_ACTIVE_WINDOW → didActivateApplication, _NET_CURRENT_DESKTOP → activeSpaceDidChange, a
-// window leaving _NET_CLIENT_LIST → didTerminateApplication. Hiding and unhiding another application
+// events: _NET_ACTIVE_WINDOW → applicationActivated, _NET_CURRENT_DESKTOP → workspaceChanged, a
+// window leaving _NET_CLIENT_LIST → applicationEnded. Hiding and unhiding another application
 // has no cheap root-window signal and is never reported (an iconify moves the active window, which is
 // reported as an activation). Nothing is reported without an X11 display or without a window manager.
 class LinuxWorkspace : public platform::Workspace {

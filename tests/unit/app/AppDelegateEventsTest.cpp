@@ -23,7 +23,7 @@ class AppDelegateEventsTest : public testing::Test {
  protected:
   AppDelegateEventsTest() {
     fakes.processInfo.setArguments({"/usr/bin/brindlow"});
-    fakes.keyTap.preflight = true;
+    fakes.keyTap.listenAccess = true;
     fakes.application.run(*delegate);
     fakes.statusBar.item()->setButtonScreenRect(GRect{1300, 0, 24, 24});  // on the menu bar
   }
@@ -114,11 +114,11 @@ TEST_F(AppDelegateEventsTest, LanguageChangeSendsOnLangOnlyWhenTheResolvedLangua
 TEST_F(AppDelegateEventsTest, SleepDuringADragCancelsItBeforeTheSleepFlush) {
   ready();
   delegate->window()->applyPetFrame({500, 500, 200, 200});
-  fakes.screens.setPressedButtons(1);
+  fakes.screens.setPressedButtons({platform::MouseButton::left});
   delegate->window()->beginDrag();
   ASSERT_TRUE(delegate->window()->drag()->active());
   const size_t before = calls().size();
-  fakes.systemEvents.emit(platform::SystemEvent::willSleep);
+  fakes.systemEvents.emit(platform::SystemEvent::aboutToSleep);
   fakes.loop.runPosted();
   EXPECT_FALSE(delegate->window()->drag()->active());
   const std::vector<PageCall> all = calls();
@@ -132,7 +132,7 @@ TEST_F(AppDelegateEventsTest, SleepDuringADragCancelsItBeforeTheSleepFlush) {
 
 TEST_F(AppDelegateEventsTest, MenuActionsReachThePageOnceItIsReady) {
   auto& actions = delegate->status()->actions;
-  fakes.keyTap.preflight = false;
+  fakes.keyTap.listenAccess = false;
   actions.permission();  // before the hello the system is asked
   EXPECT_EQ(fakes.keyTap.requestCalls, 1);
   actions.wardrobe();
@@ -156,7 +156,7 @@ TEST_F(AppDelegateEventsTest, MenuActionsReachThePageOnceItIsReady) {
 
 TEST_F(AppDelegateEventsTest, SystemReportsReachTheKeyCounterTheLandAndThePage) {
   ready();
-  fakes.systemEvents.emit(platform::SystemEvent::screenIsLocked);
+  fakes.systemEvents.emit(platform::SystemEvent::screenLocked);
   fakes.loop.runPosted();
   EXPECT_FALSE(delegate->keys().visible);
   platform::DisplayInfo second = fake::FakeScreens::defaultDisplay();

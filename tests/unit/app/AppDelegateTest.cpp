@@ -70,19 +70,19 @@ TEST_F(AppDelegateTest, KeysAreCountedOnlyWhileTheUsersYesIsRecorded) {
   ASSERT_TRUE(delegate->bridge().pendingKeys);
   EXPECT_EQ(delegate->bridge().pendingKeys->n, 1);
 
-  fakes.keyTap.preflight = false;
+  fakes.keyTap.listenAccess = false;
   delegate->permission().refresh();  // as before the menu opens
   EXPECT_EQ(fakes.keyTap.liveTaps(), 0u);
   EXPECT_EQ(delegate->permission().status(), (PermissionInfo{"notGranted", true}));
 }
 
 TEST_F(AppDelegateTest, StartCountsKeysAndHandsTheScreensToTheLandTerminationStopsCounting) {
-  fakes.keyTap.preflight = true;
+  fakes.keyTap.listenAccess = true;
   launch();
   EXPECT_EQ(fakes.keyTap.liveTaps(), 1u);
   EXPECT_EQ(delegate->land().screens().size(), 1u);
 
-  fakes.keyTap.preflight = false;
+  fakes.keyTap.listenAccess = false;
   delegate->permission().request();
   ASSERT_TRUE(delegate->permission().isPolling());
   fakes.application.terminate();
@@ -94,7 +94,7 @@ TEST_F(AppDelegateTest, StartCountsKeysAndHandsTheScreensToTheLandTerminationSto
 
 TEST_F(AppDelegateTest, ProcessEntryRunsAsAnAccessory) {
   EXPECT_EQ(runApplication(fakes.platform()), 0);
-  EXPECT_EQ(fakes.application.policiesSet(), std::vector{platform::ActivationPolicy::accessory});
+  EXPECT_EQ(fakes.application.presencesSet(), std::vector{platform::TaskbarPresence::unlisted});
   EXPECT_TRUE(started());
 }
 
@@ -315,7 +315,7 @@ TEST_F(AppDelegateTest, QuitDuringTheFlushTerminatesWithoutWaiting) {
 TEST_F(AppDelegateTest, AfterAPowerOffNoticeAnUnansweredFlushSaysLogoutAndEndsAfterTheTimeout) {
   launch();
   ReadyPage page(delegate->bridge(), fakes.webEngine);
-  fakes.systemEvents.emit(platform::SystemEvent::willPowerOff);
+  fakes.systemEvents.emit(platform::SystemEvent::aboutToPowerOff);
   fakes.application.terminate();
   fakes.loop.runPosted();
   EXPECT_EQ(page.lastArgument(), Json::parse(R"({"reason": "logout"})"));

@@ -13,7 +13,7 @@
 namespace brindlow {
 namespace {
 
-using platform::ActivationPolicy;
+using platform::TaskbarPresence;
 
 constexpr std::string_view kScreenKey = "00000000-0000-0000-0000-000000000001";
 
@@ -22,7 +22,7 @@ class AppDelegateWiringTest : public testing::Test {
  protected:
   AppDelegateWiringTest() {
     fakes.processInfo.setArguments({"/usr/bin/brindlow"});
-    fakes.keyTap.preflight = true;
+    fakes.keyTap.listenAccess = true;
   }
 
   void launch() { fakes.application.run(*delegate); }
@@ -68,14 +68,14 @@ TEST_F(AppDelegateWiringTest, HideOnFullscreenTogglesTheAuxiliaryFlagOnEveryStri
   EXPECT_EQ(strip.count("setWorkspaceBehavior"), 1);
 }
 
-TEST_F(AppDelegateWiringTest, ActivationPolicyFollowsTheDockIconAndIsSetOnlyOnChange) {
+TEST_F(AppDelegateWiringTest, TaskbarPresenceFollowsTheDockIconAndIsSetOnlyOnChange) {
   launch();
-  EXPECT_EQ(fakes.application.policiesSet(), std::vector{ActivationPolicy::accessory});
+  EXPECT_EQ(fakes.application.presencesSet(), std::vector{TaskbarPresence::unlisted});
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.dockIcon = true; }));
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.sound = false; }));
-  EXPECT_EQ(fakes.application.policiesSet(), (std::vector{ActivationPolicy::accessory, ActivationPolicy::regular}));
+  EXPECT_EQ(fakes.application.presencesSet(), (std::vector{TaskbarPresence::unlisted, TaskbarPresence::listed}));
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.dockIcon = false; }));
-  EXPECT_EQ(fakes.application.activationPolicy(), ActivationPolicy::accessory);
+  EXPECT_EQ(fakes.application.taskbarPresence(), TaskbarPresence::unlisted);
 }
 
 TEST_F(AppDelegateWiringTest, LanguagePreferenceIsResolvedAgainOnChange) {
@@ -164,9 +164,9 @@ TEST_F(AppDelegateWiringTest, DockIconFallbackRunsOncePerUserAndOnlyForAnUnseenI
     EXPECT_FALSE(d->prefs().load().dockIcon);
     f.loop.advance(0.125);
     EXPECT_EQ(d->prefs().load().dockIcon, c.switched);
-    EXPECT_EQ(f.application.activationPolicy(),
-              c.switched ? ActivationPolicy::regular : ActivationPolicy::accessory);
-    EXPECT_EQ(f.defaults.boolForKey("prefs.dockIconAuto"), c.switched || c.autoDone);
+    EXPECT_EQ(f.application.taskbarPresence(),
+              c.switched ? TaskbarPresence::listed : TaskbarPresence::unlisted);
+    EXPECT_EQ(f.defaults.boolValue("prefs.dockIconAuto"), c.switched || c.autoDone);
   }
 }
 
@@ -192,8 +192,8 @@ TEST_F(AppDelegateWiringTest, DockIconCheckDoesNotRunAfterTheTeardown) {
   ASSERT_TRUE(fakes.application.terminated());
   fakes.loop.advance(5);
   EXPECT_FALSE(delegate->prefs().load().dockIcon);
-  EXPECT_FALSE(fakes.defaults.boolForKey("prefs.dockIconAuto"));
-  EXPECT_EQ(fakes.application.activationPolicy(), ActivationPolicy::accessory);
+  EXPECT_FALSE(fakes.defaults.boolValue("prefs.dockIconAuto"));
+  EXPECT_EQ(fakes.application.taskbarPresence(), TaskbarPresence::unlisted);
 }
 
 TEST_F(AppDelegateWiringTest, SummonWithoutThePagePlacesThePetOnTheVisibleBottom) {
@@ -265,11 +265,11 @@ TEST_F(AppDelegateWiringTest, WakeRefreshesThePermissionAndChecksThePetIsOnScree
   delegate->window()->applyPetFrame({3000, 716, 200, 200});
   fakes.loop.advance(5);
   ASSERT_FALSE(delegate->window()->offscreenCheckPending());
-  const int probes = fakes.keyTap.preflightCalls;
-  fakes.systemEvents.emit(platform::SystemEvent::didWake);
+  const int probes = fakes.keyTap.accessChecks;
+  fakes.systemEvents.emit(platform::SystemEvent::wokeUp);
   fakes.loop.runPosted();
   EXPECT_TRUE(delegate->window()->offscreenCheckPending());
-  EXPECT_GT(fakes.keyTap.preflightCalls, probes);
+  EXPECT_GT(fakes.keyTap.accessChecks, probes);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(SessionTest, HelloPlacementKeysPrefsSaveAndQuit) {
   test::LogCapture log;
   fake::FakePlatform fakes;
   fakes.processInfo.setArguments({"/usr/bin/brindlow"});
-  fakes.keyTap.preflight = true;
+  fakes.keyTap.listenAccess = true;
   auto delegate = std::make_shared<AppDelegate>(fakes.platform());
   fakes.application.run(*delegate);
   fakes.statusBar.item()->setButtonScreenRect(GRect{1300, 0, 24, 24});
@@ -140,7 +140,7 @@ TEST(SessionTest, NoKeyCountsWhileTheSessionIsLockedOrInactiveFromTheStartOn) {
   test::LogCapture log;
   fake::FakePlatform fakes;
   fakes.processInfo.setArguments({"/usr/bin/brindlow"});
-  fakes.keyTap.preflight = true;
+  fakes.keyTap.listenAccess = true;
   // A relaunch on the lock screen of a session another user has switched away from.
   fakes.systemEvents.session = {.locked = true, .active = false};
   auto delegate = std::make_shared<AppDelegate>(fakes.platform());
@@ -162,13 +162,13 @@ TEST(SessionTest, NoKeyCountsWhileTheSessionIsLockedOrInactiveFromTheStartOn) {
   };
   EXPECT_EQ(keysHeard(), 0);
   // Unlocked, but the session is still not the active one.
-  fakes.systemEvents.emit(SystemEvent::screenIsUnlocked);
+  fakes.systemEvents.emit(SystemEvent::screenUnlocked);
   fakes.loop.runPosted();
   EXPECT_EQ(keysHeard(), 0);
-  fakes.systemEvents.emit(SystemEvent::sessionDidBecomeActive);
+  fakes.systemEvents.emit(SystemEvent::sessionActive);
   fakes.loop.runPosted();
   EXPECT_EQ(keysHeard(), 1);
-  fakes.systemEvents.emit(SystemEvent::screenIsLocked);
+  fakes.systemEvents.emit(SystemEvent::screenLocked);
   fakes.loop.runPosted();
   EXPECT_EQ(keysHeard(), 0);
 }

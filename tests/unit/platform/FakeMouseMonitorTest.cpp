@@ -13,9 +13,11 @@ using platform::MouseEventType;
 TEST(FakeMouseMonitor, DeliversByKindAndMaskAndRecordsRemovals) {
   FakeMouseMonitor monitor;
   std::vector<int> seen;
-  auto moved = monitor.addGlobalMonitor(platform::mouseMovedMask, [&](const platform::MouseEvent&) { seen.push_back(1); });
+  auto moved = monitor.addGlobalMonitor({MouseEventType::mouseMoved}, [&](const platform::MouseEvent&) { seen.push_back(1); });
+  const platform::MouseEventTypes dragTypes{MouseEventType::leftMouseUp, MouseEventType::mouseMoved,
+                                            MouseEventType::leftMouseDragged};
   std::optional<platform::Subscription> drag;
-  drag = monitor.addLocalMonitor(100, [&](const platform::MouseEvent& e) {
+  drag = monitor.addLocalMonitor(dragTypes, [&](const platform::MouseEvent& e) {
     seen.push_back(2);
     if (e.type == MouseEventType::leftMouseUp) drag.reset();  // removing itself while delivered
   });
@@ -25,7 +27,7 @@ TEST(FakeMouseMonitor, DeliversByKindAndMaskAndRecordsRemovals) {
   monitor.emitLocal(MouseEventType::leftMouseUp, 4);
   monitor.emitLocal(MouseEventType::leftMouseUp, 5);
   EXPECT_EQ(seen, (std::vector<int>{2, 1, 2}));
-  EXPECT_EQ(monitor.removed(), (std::vector<FakeMouseMonitor::Record>{{FakeMouseMonitor::Kind::local, 100}}));
+  EXPECT_EQ(monitor.removed(), (std::vector<FakeMouseMonitor::Record>{{FakeMouseMonitor::Kind::local, dragTypes}}));
   EXPECT_EQ(monitor.liveCount(FakeMouseMonitor::Kind::global), 1u);
 }
 

@@ -13,9 +13,9 @@ TEST(FakeScreens, DefaultsAndDrivers) {
   EXPECT_EQ(screens.displays()[0].visibleFrame, (GRect{0, 25, 1440, 875}));
   EXPECT_EQ(screens.displaysReads(), 2);
   EXPECT_EQ(screens.pointerLocation(), (GPoint{720, 450}));
-  EXPECT_EQ(screens.pressedMouseButtons(), 0u);
-  screens.setPressedButtons(1);
-  EXPECT_EQ(screens.pressedMouseButtons(), 1u);
+  EXPECT_TRUE(screens.pressedMouseButtons().empty());
+  screens.setPressedButtons({platform::MouseButton::left});
+  EXPECT_EQ(screens.pressedMouseButtons(), platform::MouseButtons{platform::MouseButton::left});
 }
 
 TEST(FakeScreens, ParametersChangedOnlyWhenDriven) {

@@ -15,11 +15,11 @@ TEST(FakeWindowServer, TracksLiveWindowsAndRecordsOperations) {
   ASSERT_EQ(server.panel(), panel.get());
   ASSERT_EQ(server.strips().size(), 1u);
 
-  EXPECT_TRUE(panel->ignoresMouseEvents());  // click-through from the start
+  EXPECT_TRUE(panel->clickThrough());  // click-through from the start
   panel->setFrame({1, 2, 200, 200}, true);
-  panel->setIgnoresMouseEvents(false);
-  panel->orderFrontRegardless();
-  EXPECT_EQ(server.panel()->ops(), (std::vector<std::string>{"setFrame", "setIgnoresMouseEvents", "orderFrontRegardless"}));
+  panel->setClickThrough(false);
+  panel->show();
+  EXPECT_EQ(server.panel()->ops(), (std::vector<std::string>{"setFrame", "setClickThrough", "show"}));
   EXPECT_EQ(panel->frame(), (GRect{1, 2, 200, 200}));
 
   strip.reset();
@@ -30,16 +30,16 @@ TEST(FakeWindowServer, TracksLiveWindowsAndRecordsOperations) {
 TEST(FakeWindowServer, PanelBecomesKeyOnlyWhileAllowed) {
   FakeWindowServer server;
   auto panel = server.createPetPanel();
-  panel->makeKey();
-  EXPECT_FALSE(panel->isKey());
-  panel->setAllowsKey(true);
-  panel->makeKey();
-  EXPECT_TRUE(panel->isKey());
-  // As on the desktop: clearing the flag does not take key status away; leaving the screen does.
-  panel->setAllowsKey(false);
-  EXPECT_TRUE(panel->isKey());
-  panel->orderOut();
-  EXPECT_FALSE(panel->isKey());
+  panel->takeKeyboard();
+  EXPECT_FALSE(panel->hasKeyboard());
+  panel->setKeyboardAllowed(true);
+  panel->takeKeyboard();
+  EXPECT_TRUE(panel->hasKeyboard());
+  // As on the desktop: clearing the flag does not take the keyboard away; leaving the screen does.
+  panel->setKeyboardAllowed(false);
+  EXPECT_TRUE(panel->hasKeyboard());
+  panel->hide();
+  EXPECT_FALSE(panel->hasKeyboard());
 }
 
 TEST(FakeCanvas, ScalesAboutPivotAndRestores) {
@@ -62,7 +62,7 @@ TEST(FakeStripWindow, AnimationFramesOnlyWhileMapped) {
   int frames = 0;
   auto sub = strip->requestAnimationFrames([&](platform::Seconds) { ++frames; });
   fake->deliverAnimationFrame(1);
-  strip->orderFrontRegardless();
+  strip->show();
   fake->deliverAnimationFrame(2);
   sub.cancel();
   fake->deliverAnimationFrame(3);

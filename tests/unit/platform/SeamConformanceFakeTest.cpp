@@ -36,7 +36,7 @@ class FakeSeamBackend : public SeamBackend {
   }
   bool takesClickAt(const platform::Window& window, GPoint point) override {
     const auto* panel = dynamic_cast<const platform::PetPanel*>(&window);
-    return panel != nullptr && panel->isVisible() && !panel->ignoresMouseEvents() && panel->frame().contains(point);
+    return panel != nullptr && panel->isVisible() && !panel->clickThrough() && panel->frame().contains(point);
   }
   std::vector<const platform::Window*> stacking(std::vector<const platform::Window*> windows) override {
     std::stable_sort(windows.begin(), windows.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });

@@ -51,7 +51,7 @@ TEST(AppInfo, VersionAndBuildAreTextsOrZero) {
 class LinkTableTest : public testing::Test {
  protected:
   void setLinks(const std::string& contents) {
-    resources.setResource("links", "json", "/res/links.json");
+    resources.setResource("links.json", "/res/links.json");
     files.setFile("/res/links.json", contents);
   }
   LinkTable table() { return LinkTable(resources, files, "settings://privacy/input"); }
@@ -127,7 +127,7 @@ TEST(AppInfo, BundledLinksAreHttps) {
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) contents.append(buf, n);
   std::fclose(f);
   files.setFile("/res/links.json", contents);
-  resources.setResource("links", "json", "/res/links.json");
+  resources.setResource("links.json", "/res/links.json");
   LinkTable links(resources, files, std::nullopt);
   for (LinkId id : {LinkId::support, LinkId::privacy, LinkId::terms}) {
     EXPECT_TRUE(links.url(id).has_value()) << rawValue(id);

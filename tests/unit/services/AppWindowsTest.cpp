@@ -75,14 +75,14 @@ TEST_F(AppWindowsTest, FollowSurfaceStartsOnceOnAWindowAndStopsOtherwise) {
   windows->followSurface(onWindow());
   EXPECT_TRUE(windows->watching());
   EXPECT_EQ(mouse.liveCount(fake::FakeMouseMonitor::Kind::global), 2u);
-  EXPECT_EQ(workspace.observerCount(platform::WorkspaceEvent::activeSpaceDidChange), 1u);
-  EXPECT_EQ(workspace.observerCount(platform::WorkspaceEvent::didTerminateApplication), 1u);
+  EXPECT_EQ(workspace.observerCount(platform::WorkspaceEvent::workspaceChanged), 1u);
+  EXPECT_EQ(workspace.observerCount(platform::WorkspaceEvent::applicationEnded), 1u);
   EXPECT_EQ(loop.pendingTimers(), 1u);
 
   windows->followSurface(onBottom());
   EXPECT_FALSE(windows->watching());
   EXPECT_EQ(mouse.liveCount(fake::FakeMouseMonitor::Kind::global), 0u);
-  EXPECT_EQ(workspace.observerCount(platform::WorkspaceEvent::activeSpaceDidChange), 0u);
+  EXPECT_EQ(workspace.observerCount(platform::WorkspaceEvent::workspaceChanged), 0u);
   EXPECT_EQ(loop.pendingTimers(), 0u);
 
   windows->followSurface(onWindow());
@@ -146,8 +146,8 @@ TEST_F(AppWindowsTest, DragsAndSwitchesAreThrottledByTheirGaps) {
 
   loop.advance(5);
   const size_t before = list.reads();
-  workspace.emit(platform::WorkspaceEvent::didActivateApplication);
-  workspace.emit(platform::WorkspaceEvent::activeSpaceDidChange);
+  workspace.emit(platform::WorkspaceEvent::applicationActivated);
+  workspace.emit(platform::WorkspaceEvent::workspaceChanged);
   EXPECT_EQ(list.reads(), before + 1);  // the second is within the event gap
   loop.advance(0.25);
   EXPECT_EQ(list.reads(), before + 2);
@@ -179,7 +179,7 @@ TEST_F(AppWindowsTest, StopEndsEveryTriggerAndKeepsTheBaseline) {
   startAndFirstTick();
   windows->stop();
   mouse.emitGlobal(MouseEventType::leftMouseUp, loop.uptime());
-  workspace.emit(platform::WorkspaceEvent::didHideApplication);
+  workspace.emit(platform::WorkspaceEvent::applicationHidden);
   windows->tick();
   loop.advance(10);
   EXPECT_EQ(list.reads(), 1u);
@@ -213,7 +213,7 @@ TEST_F(AppWindowsTest, NothingRunsOnceTheWatcherIsGone) {
   windows->followSurface(onWindow());
   windows.reset();
   mouse.emitGlobal(MouseEventType::leftMouseUp, loop.uptime());
-  workspace.emit(platform::WorkspaceEvent::didActivateApplication);
+  workspace.emit(platform::WorkspaceEvent::applicationActivated);
   loop.advance(5);
   EXPECT_EQ(list.reads(), 0u);
 }

@@ -49,7 +49,7 @@ struct InputPermissionTest : ::testing::Test {
 
 TEST_F(InputPermissionTest, PreflightOrNeverAskedNeedsNoProbe) {
   EXPECT_EQ(permission->status(), kNotGranted);
-  tap.preflight = true;
+  tap.listenAccess = true;
   EXPECT_EQ(permission->status(), (PermissionInfo{"granted", false}));
   EXPECT_EQ(tap.probeCalls, 0);
   EXPECT_EQ(tap.requestCalls, 0);
@@ -99,7 +99,7 @@ TEST_F(InputPermissionTest, AYesThatIsThePermissionIsRecordedByEveryRequestWhile
   EXPECT_EQ(permission->request(), kGrantedAsked);
   EXPECT_EQ(tap.requestCalls, 1) << "nothing to record while granted";
 
-  tap.preflight = false;  // withdrawn
+  tap.listenAccess = false;  // withdrawn
   loop.advance(2);
   EXPECT_EQ(permission->status(), kNotGrantedAsked) << "the probe reads the withdrawal too";
   EXPECT_EQ(permission->request(), kGrantedAsked);
@@ -142,7 +142,7 @@ TEST_F(InputPermissionTest, GrantWhilePollingIsReportedAndEndsPolling) {
 TEST_F(InputPermissionTest, RefreshReportsAGrantSeenOutsideThePoll) {
   permission->refresh();
   EXPECT_TRUE(changes.empty());
-  tap.preflight = true;
+  tap.listenAccess = true;
   permission->refresh();
   EXPECT_EQ(changes, std::vector<PermissionInfo>{(PermissionInfo{"granted", false})});
 }

@@ -56,7 +56,7 @@ TEST(KeysEvent, MergedCoversBothBatches) {
 
 struct KeyCounterTest : ::testing::Test {
   KeyCounterTest() {
-    tap.preflight = true;
+    tap.listenAccess = true;
     counter->onBatch = [this](const KeysEvent& e) { batches.push_back({e, loop.uptime() - t0}); };
   }
   // A key down `ms` milliseconds after the start.
@@ -152,7 +152,7 @@ TEST_F(KeyCounterTest, HeldKeyCountsOnce) {
 }
 
 TEST_F(KeyCounterTest, StartNeedsAccessOrAnEarlierRequest) {
-  tap.preflight = false;
+  tap.listenAccess = false;
   EXPECT_FALSE(counter->start());
   EXPECT_EQ(tap.createCalls, 0);
   EXPECT_TRUE(log.lines().empty());
@@ -166,7 +166,7 @@ TEST_F(KeyCounterTest, StartNeedsAccessOrAnEarlierRequest) {
 
 TEST_F(KeyCounterTest, WhereTheYesIsThePermissionOnlyTheYesStartsATap) {
   tap.consentMode = true;
-  tap.preflight = false;
+  tap.listenAccess = false;
   defaults.setBool("perm.inputAsked", true);  // asked once, the yes withdrawn since
   EXPECT_FALSE(counter->start());
   EXPECT_EQ(tap.createCalls, 0);

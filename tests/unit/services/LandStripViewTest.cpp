@@ -99,7 +99,7 @@ TEST_F(LandStripViewTest, SetTrailRedrawsOnlyColumnsWhoseGhostChanges) {
 }
 
 TEST_F(LandStripViewTest, GrownColumnSpringsUpAndSettles) {
-  window->orderFrontRegardless();
+  window->show();
   view->levels[1] = 1;
   const double start = loop.uptime();
   view->applyChanges({{1, 1, 2}});
@@ -142,7 +142,7 @@ TEST_F(LandStripViewTest, AtMost24PopsAndNoneWhileOrderedOut) {
   EXPECT_EQ(fakeWindow->takeDirty().size(), 30u);
 
   view->levels.assign(30, 0);
-  window->orderFrontRegardless();
+  window->show();
   view->applyChanges(grow);
   EXPECT_EQ(view->livePops(), 24u);
   EXPECT_FALSE(view->isPopping(24));
@@ -151,7 +151,7 @@ TEST_F(LandStripViewTest, AtMost24PopsAndNoneWhileOrderedOut) {
 }
 
 TEST_F(LandStripViewTest, SecondGrowthReplacesTheFirstPop) {
-  window->orderFrontRegardless();
+  window->show();
   view->applyChanges({{4, 0, 1}});
   loop.advance(0.25);
   view->applyChanges({{4, 1, 3}});
@@ -167,7 +167,7 @@ TEST_F(LandStripViewTest, SecondGrowthReplacesTheFirstPop) {
 }
 
 TEST_F(LandStripViewTest, ClearPopsDropsThemWithoutRedrawAndSkipsUnknownColumns) {
-  window->orderFrontRegardless();
+  window->show();
   view->applyChanges({{0, 0, 1}, {1, 0, 1}, {10, 0, 3}});
   EXPECT_EQ(view->livePops(), 2u);
   fakeWindow->takeDirty();
@@ -180,7 +180,7 @@ TEST_F(LandStripViewTest, ClearPopsDropsThemWithoutRedrawAndSkipsUnknownColumns)
 }
 
 TEST_F(LandStripViewTest, WindowOutlivesTheView) {
-  window->orderFrontRegardless();
+  window->show();
   view->applyChanges({{0, 0, 1}});
   view.reset();
   loop.advance(1);

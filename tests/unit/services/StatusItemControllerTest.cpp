@@ -71,7 +71,7 @@ class StatusItemControllerTest : public ::testing::Test {
                   "\"status.pet\" = \"%@ L%@ %@\";\n"
                   "\"status.paws\" = \"paws %@ of %@\";\n"
                   "\"status.land\" = \"land %@ %@ %@\";\n");
-    resources.setResource("en", "lproj", "/res/en.lproj");
+    resources.setResource("en.lproj", "/res/en.lproj");
     StatusItemController::setLanguage(Lang::en, resources, files);
     controller = StatusItemController::create(loop, bar, locale, screens);
     item = bar.item();
@@ -115,9 +115,9 @@ TEST_F(StatusItemControllerTest, MenuIsRebuiltAtEveryOpening) {
   MenuModel menu = item->openMenu();
   EXPECT_EQ(titles(menu), plain);
   EXPECT_FALSE(menu[0].enabled);
-  EXPECT_EQ(find(menu, {"menu.wardrobe"}).keyEquivalent, "o");
-  EXPECT_EQ(find(menu, {"menu.settings"}).keyEquivalent, ",");
-  EXPECT_EQ(find(menu, {"menu.quit"}).keyEquivalent, "q");
+  EXPECT_EQ(find(menu, {"menu.wardrobe"}).shortcut, "o");
+  EXPECT_EQ(find(menu, {"menu.settings"}).shortcut, ",");
+  EXPECT_EQ(find(menu, {"menu.quit"}).shortcut, "q");
   EXPECT_TRUE(find(menu, {"menu.onTop"}).checked);  // registered defaults: on top, sound on
   EXPECT_TRUE(find(menu, {"menu.sound"}).checked);
   EXPECT_FALSE(find(menu, {"menu.rest"}).checked);
@@ -445,7 +445,7 @@ TEST(StatusStringsTest, LanguageSelectionFallsBackToTheDevelopmentLanguage) {
   fake::FakeFileSystem files;
   for (Lang lang : {Lang::ko, Lang::en, Lang::ja}) {
     const std::string folder = "/res/" + std::string(rawValue(lang)) + ".lproj";
-    resources.setResource(rawValue(lang), "lproj", folder);
+    resources.setResource(std::string(rawValue(lang)) + ".lproj", folder);
     files.setFile(folder + "/Localizable.strings", readShipped(lang));
   }
   files.setFile("/res/ja.lproj/Localizable.strings", "\"menu.quit\" = broken");

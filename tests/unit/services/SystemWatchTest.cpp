@@ -57,8 +57,8 @@ TEST_F(SystemWatchTest, FirstReasonChangeAlwaysReportsThenOnlyChanges) {
   watch->setReason(HiddenReason::occluded, false);
   EXPECT_EQ(take(), Calls{"visibility:"});
   watch->start();
-  events.emit(SystemEvent::screenIsLocked);
-  events.emit(SystemEvent::screenIsLocked);
+  events.emit(SystemEvent::screenLocked);
+  events.emit(SystemEvent::screenLocked);
   EXPECT_EQ(take(), Calls{"visibility:locked"});
   EXPECT_EQ(watch->visibility(), (VisibilityInfo{false, {HiddenReason::locked}}));
   EXPECT_EQ(take(), Calls{});
@@ -78,8 +78,8 @@ TEST_F(SystemWatchTest, StartInsideALockedOrInactiveSessionReportsItOnce) {
     fresh->start();
     EXPECT_EQ(take(), reported);
     // The state read at start leaves by its event like any other.
-    events.emit(SystemEvent::screenIsUnlocked);
-    events.emit(SystemEvent::sessionDidBecomeActive);
+    events.emit(SystemEvent::screenUnlocked);
+    events.emit(SystemEvent::sessionActive);
     EXPECT_EQ(fresh->visibility(), (VisibilityInfo{true, {}}));
     take();
   }
@@ -87,7 +87,7 @@ TEST_F(SystemWatchTest, StartInsideALockedOrInactiveSessionReportsItOnce) {
 
 TEST_F(SystemWatchTest, ReasonsKeepTheirFixedOrderWhateverTheArrival) {
   watch->start();
-  for (auto e : {SystemEvent::sessionDidResignActive, SystemEvent::screensDidSleep, SystemEvent::screenIsLocked}) {
+  for (auto e : {SystemEvent::sessionInactive, SystemEvent::screensAsleep, SystemEvent::screenLocked}) {
     events.emit(e);
   }
   watch->setReason(HiddenReason::occluded, true);
@@ -95,25 +95,25 @@ TEST_F(SystemWatchTest, ReasonsKeepTheirFixedOrderWhateverTheArrival) {
                            "visibility:locked,screensAsleep,sessionInactive",
                            "visibility:occluded,locked,screensAsleep,sessionInactive"}));
   // Each reason leaves only by its own notification.
-  events.emit(SystemEvent::screensDidWake);
-  events.emit(SystemEvent::sessionDidBecomeActive);
-  events.emit(SystemEvent::sessionDidBecomeActive);
+  events.emit(SystemEvent::screensAwake);
+  events.emit(SystemEvent::sessionActive);
+  events.emit(SystemEvent::sessionActive);
   EXPECT_EQ(take(), (Calls{"visibility:occluded,locked,sessionInactive", "visibility:occluded,locked"}));
 }
 
 TEST_F(SystemWatchTest, SleepWakeUnlockAndPowerOffRunInTheirOrder) {
   watch->start();
-  events.emit(SystemEvent::willSleep);
+  events.emit(SystemEvent::aboutToSleep);
   EXPECT_EQ(take(), (Calls{"willSleep", "visibility:systemSleep"}));
-  events.emit(SystemEvent::didWake);
+  events.emit(SystemEvent::wokeUp);
   EXPECT_EQ(take(), (Calls{"visibility:", "didWake"}));
   // An unlock is also a wake, slept or not.
-  events.emit(SystemEvent::screenIsLocked);
-  events.emit(SystemEvent::screenIsUnlocked);
+  events.emit(SystemEvent::screenLocked);
+  events.emit(SystemEvent::screenUnlocked);
   EXPECT_EQ(take(), (Calls{"visibility:locked", "visibility:", "didWake"}));
-  events.emit(SystemEvent::screenIsUnlocked);
+  events.emit(SystemEvent::screenUnlocked);
   EXPECT_EQ(take(), Calls{"didWake"});
-  events.emit(SystemEvent::willPowerOff);
+  events.emit(SystemEvent::aboutToPowerOff);
   EXPECT_EQ(take(), Calls{"willPowerOff"});
 }
 
@@ -121,8 +121,8 @@ TEST_F(SystemWatchTest, StartObservesEverythingAndStopRemovesItAll) {
   watch->start();
   EXPECT_EQ(events.observerCount(), 12u);
   EXPECT_EQ(screens.subscriberCount(), 1u);
-  for (auto e : {SystemEvent::screensDidSleep, SystemEvent::willSleep, SystemEvent::screenIsUnlocked,
-                 SystemEvent::thermalStateChanged, SystemEvent::currentLocaleChanged}) {
+  for (auto e : {SystemEvent::screensAsleep, SystemEvent::aboutToSleep, SystemEvent::screenUnlocked,
+                 SystemEvent::thermalStateChanged, SystemEvent::localeChanged}) {
     EXPECT_EQ(events.observerCount(e), 1u);
   }
   EXPECT_EQ(events.observerCount(SystemEvent::screenParametersChanged), 0u);  // the screens report it
@@ -137,7 +137,7 @@ TEST_F(SystemWatchTest, StartObservesEverythingAndStopRemovesItAll) {
 
 TEST_F(SystemWatchTest, ScreenBurstGivesOneReportAfterTheLastThenRechecksOcclusion) {
   fake::FakeWindowServer server;
-  std::shared_ptr<platform::PetPanel> panel = server.createPetPanel();  // ordered out
+  std::shared_ptr<platform::PetPanel> panel = server.createPetPanel();  // hidden
   watch->watch(panel);
   watch->occlusionArmed = true;
   watch->start();
@@ -161,7 +161,7 @@ TEST_F(SystemWatchTest, OcclusionCountsOnlyOnceArmed) {
   auto* fakePanel = static_cast<fake::FakePetPanel*>(panel.get());
   watch->watch(panel);
   EXPECT_EQ(take(), Calls{});  // watching runs no recheck
-  fakePanel->orderFrontRegardless();
+  fakePanel->show();
   fakePanel->setOcclusionVisible(false);
   EXPECT_EQ(take(), Calls{"visibility:"});  // not armed: "occluded" is removed
   watch->occlusionArmed = true;
@@ -169,7 +169,7 @@ TEST_F(SystemWatchTest, OcclusionCountsOnlyOnceArmed) {
   EXPECT_EQ(take(), Calls{"visibility:occluded"});
   fakePanel->setOcclusionVisible(true);
   EXPECT_EQ(take(), Calls{"visibility:"});
-  fakePanel->orderOut();  // ordered out counts as occluded
+  fakePanel->hide();  // hidden counts as occluded
   watch->recheckOcclusion();
   EXPECT_EQ(take(), Calls{"visibility:occluded"});
   // Once the panel is gone, "occluded" stays as last set.
@@ -181,36 +181,38 @@ TEST_F(SystemWatchTest, OcclusionCountsOnlyOnceArmed) {
 }
 
 TEST_F(SystemWatchTest, PowerReportsOnlyChangesFromTheStartBaseline) {
-  process.setThermalState(2);
+  process.setThermalState(platform::ThermalState::serious);
   watch->start();
   events.emit(SystemEvent::powerStateChanged);
   events.emit(SystemEvent::thermalStateChanged);
   EXPECT_EQ(take(), Calls{});
   process.setLowPowerMode(true);
   events.emit(SystemEvent::powerStateChanged);
-  process.setThermalState(3);
+  process.setThermalState(platform::ThermalState::critical);
   events.emit(SystemEvent::thermalStateChanged);
-  process.setThermalState(0);
+  process.setThermalState(platform::ThermalState::nominal);
   events.emit(SystemEvent::thermalStateChanged);
-  process.setThermalState(9);  // unknown states read "nominal": no change
-  events.emit(SystemEvent::thermalStateChanged);
+  events.emit(SystemEvent::thermalStateChanged);  // the same state again: no report
   EXPECT_EQ(take(), (Calls{"power:low,serious", "power:low,critical", "power:low,nominal"}));
   EXPECT_EQ(watch->currentPower(), (PowerInfo{true, "nominal"}));
 }
 
-TEST(SystemWatchThermal, NamesEveryRawState) {
-  const std::vector<std::pair<int, std::string>> cases{
-      {0, "nominal"}, {1, "fair"}, {2, "serious"}, {3, "critical"}, {4, "nominal"}, {-1, "nominal"}};
-  for (const auto& [raw, name] : cases) EXPECT_EQ(SystemWatch::thermalName(raw), name) << raw;
+TEST(SystemWatchThermal, NamesEveryState) {
+  using platform::ThermalState;
+  const std::vector<std::pair<ThermalState, std::string>> cases{{ThermalState::nominal, "nominal"},
+                                                                 {ThermalState::fair, "fair"},
+                                                                 {ThermalState::serious, "serious"},
+                                                                 {ThermalState::critical, "critical"}};
+  for (const auto& [state, name] : cases) EXPECT_EQ(SystemWatch::thermalName(state), name) << name;
 }
 
 TEST_F(SystemWatchTest, LanguageReportsOnlyWhenDetectionChanges) {
   watch->start();
-  events.emit(SystemEvent::currentLocaleChanged);
+  events.emit(SystemEvent::localeChanged);
   EXPECT_EQ(take(), Calls{});
   lang = Lang::ja;
-  events.emit(SystemEvent::currentLocaleChanged);
-  events.emit(SystemEvent::currentLocaleChanged);
+  events.emit(SystemEvent::localeChanged);
+  events.emit(SystemEvent::localeChanged);
   EXPECT_EQ(take(), Calls{"deviceLang"});
 }
 
@@ -220,10 +222,10 @@ TEST_F(SystemWatchTest, NothingRunsOnceTheWatchIsGone) {
   watch->watch(panel);
   watch->start();
   watch->start();  // a second start adds a second full set
-  EXPECT_EQ(events.observerCount(SystemEvent::willSleep), 2u);
+  EXPECT_EQ(events.observerCount(SystemEvent::aboutToSleep), 2u);
   screens.emitParametersChanged();
   watch.reset();
-  events.emit(SystemEvent::willSleep);
+  events.emit(SystemEvent::aboutToSleep);
   static_cast<fake::FakePetPanel*>(panel.get())->setOcclusionVisible(false);
   loop.advance(1);
   EXPECT_EQ(take(), Calls{});

@@ -23,10 +23,10 @@ class DragControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     panel->setFrame({100, 100, 200, 200}, true);
-    panel->orderFrontRegardless();
+    panel->show();
     panel->clearOps();
     screens.setPointer({150, 160});
-    screens.setPressedButtons(1);
+    screens.setPressedButtons({platform::MouseButton::left});
     drag->panel = panel;
     drag->onEvent = [this](const DragEvent& e) {
       events.push_back(e);
@@ -45,7 +45,7 @@ class DragControllerTest : public ::testing::Test {
 };
 
 TEST_F(DragControllerTest, ButtonAlreadyUpEndsAtOnce) {
-  screens.setPressedButtons(2);  // only the right button
+  screens.setPressedButtons({platform::MouseButton::right});
   drag->begin();
   EXPECT_EQ(log, (std::vector<std::string>{"end", "finish"}));
   EXPECT_EQ(events[0], (DragEvent{"end", {150, 160}, {100, 100}, 1000000}));
@@ -57,7 +57,7 @@ TEST_F(DragControllerTest, BeginInstallsLocalAndGlobalMonitorsOnce) {
   drag->begin();
   EXPECT_TRUE(drag->active());
   EXPECT_EQ(drag->offset(), (GPoint{50, 60}));
-  EXPECT_EQ(monitor.live(), (std::vector<FakeMouseMonitor::Record>{{Kind::local, 100}, {Kind::global, 100}}));
+  EXPECT_EQ(monitor.live(), (std::vector<FakeMouseMonitor::Record>{{Kind::local, DragController::monitoredTypes}, {Kind::global, DragController::monitoredTypes}}));
 
   screens.setPointer({10, 10});
   drag->begin();  // a second begin changes nothing
@@ -117,11 +117,11 @@ TEST_F(DragControllerTest, GonePanel) {
   EXPECT_FALSE(drag->active());
 
   drag->panel = panel;
-  panel->orderOut();  // nor a hidden one
+  panel->hide();  // nor a hidden one
   drag->begin();
   EXPECT_FALSE(drag->active());
 
-  panel->orderFrontRegardless();
+  panel->show();
   drag->begin();
   drag->panel.reset();
   screens.setPointer({200, 200});
@@ -142,7 +142,7 @@ TEST_F(DragControllerTest, RefusedMonitorsStillLetACancelEndTheDrag) {
 TEST_F(DragControllerTest, OneRefusedMonitorLeavesTheOtherToEndTheDrag) {
   monitor.failNextAdd();  // the local one
   drag->begin();
-  EXPECT_EQ(monitor.live(), (std::vector<FakeMouseMonitor::Record>{{Kind::global, 100}}));
+  EXPECT_EQ(monitor.live(), (std::vector<FakeMouseMonitor::Record>{{Kind::global, DragController::monitoredTypes}}));
   monitor.emitGlobal(MouseEventType::leftMouseUp, 3);
   EXPECT_EQ(log, (std::vector<std::string>{"end", "finish"}));
 }

@@ -26,7 +26,7 @@ class HitTesterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     panel->setFrame({100, 100, 200, 200}, true);
-    panel->orderFrontRegardless();
+    panel->show();
     panel->clearOps();
     tester->panel = panel;
     tester->onPointerNear = [this](std::optional<GPoint> p) { reports.push_back(p); };
@@ -35,7 +35,7 @@ class HitTesterTest : public ::testing::Test {
     screens.setPointer(p);
     tester->update();
   }
-  int flips() const { return panel->count("setIgnoresMouseEvents"); }
+  int flips() const { return panel->count("setClickThrough"); }
 
   test::LogCapture log;
   fake::FakeMainLoop loop;
@@ -75,12 +75,12 @@ TEST_F(HitTesterTest, ClickThroughFlipsOnlyOnChange) {
   tester->setRects({{10, 10, 20, 20}});  // on screen: x 110..130, y 110..130
   EXPECT_EQ(flips(), 0);                 // pointer at (0, 0): stays click-through
   moveTo({110, 110});
-  EXPECT_FALSE(panel->ignoresMouseEvents());
+  EXPECT_FALSE(panel->clickThrough());
   moveTo({120, 120});
   moveTo({129.5, 110});
   EXPECT_EQ(flips(), 1);
   moveTo({130, 110});  // right edge is outside
-  EXPECT_TRUE(panel->ignoresMouseEvents());
+  EXPECT_TRUE(panel->clickThrough());
   moveTo({500, 500});
   tester->update();
   EXPECT_EQ(flips(), 2);
@@ -88,16 +88,16 @@ TEST_F(HitTesterTest, ClickThroughFlipsOnlyOnChange) {
 
 TEST_F(HitTesterTest, ForceAcceptAndVisibility) {
   moveTo({290, 290});  // inside the panel, no rectangles
-  EXPECT_TRUE(panel->ignoresMouseEvents());
+  EXPECT_TRUE(panel->clickThrough());
 
   tester->setForceAccept(true);  // a change updates at once
-  EXPECT_FALSE(panel->ignoresMouseEvents());
+  EXPECT_FALSE(panel->clickThrough());
   tester->setForceAccept(true);
   EXPECT_EQ(flips(), 1);
 
-  panel->orderOut();  // a hidden panel is always click-through
+  panel->hide();  // a hidden panel is always click-through
   tester->update();
-  EXPECT_TRUE(panel->ignoresMouseEvents());
+  EXPECT_TRUE(panel->clickThrough());
 
   panel.reset();  // a gone panel is left alone without a fault
   tester->update();
@@ -107,9 +107,9 @@ TEST_F(HitTesterTest, WebFrameCallbackPlacesTheRectangles) {
   tester->webFrame = [] { return GRect{150, 100, 200, 200}; };  // a widened panel's pet box
   tester->setRects({{0, 0, 10, 10}});
   moveTo({105, 105});
-  EXPECT_TRUE(panel->ignoresMouseEvents());
+  EXPECT_TRUE(panel->clickThrough());
   moveTo({155, 105});
-  EXPECT_FALSE(panel->ignoresMouseEvents());
+  EXPECT_FALSE(panel->clickThrough());
 }
 
 TEST_F(HitTesterTest, NearReportsAreThrottledWithOneTrailingReport) {
@@ -178,12 +178,12 @@ TEST_F(HitTesterTest, NoPositionsWhileForcedOrDisabled) {
 TEST_F(HitTesterTest, StartInstallsOneMouseMovedMonitorThatUpdates) {
   tester->start();
   tester->start();
-  EXPECT_EQ(monitor.added(), (std::vector<FakeMouseMonitor::Record>{{FakeMouseMonitor::Kind::global, 32}}));
+  EXPECT_EQ(monitor.added(), (std::vector<FakeMouseMonitor::Record>{{FakeMouseMonitor::Kind::global, {platform::MouseEventType::mouseMoved}}}));
 
   tester->setRects({{0, 0, 200, 200}});
   screens.setPointer({150, 150});
   monitor.emitGlobal(MouseEventType::mouseMoved, loop.uptime());
-  EXPECT_FALSE(panel->ignoresMouseEvents());
+  EXPECT_FALSE(panel->clickThrough());
   EXPECT_EQ(reports.size(), 1u);
 
   loop.advance(0.01);

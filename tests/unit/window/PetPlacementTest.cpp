@@ -65,7 +65,7 @@ TEST_F(PetPlacement, AWalkUnderAStillPointerReadsThePointerOnceAndStillFlipsClic
   screens.setPointer({1000, 800});  // on the floor, ahead of the pet
   controller->applyPetFrame(pet(600));
   controller->hitTester()->setRects({{0, 0, 200, 200}});
-  ASSERT_TRUE(panel->ignoresMouseEvents());
+  ASSERT_TRUE(panel->clickThrough());
   const int reads = screens.pointerReads();
   double x = 600;
   while (x < 950) {
@@ -73,7 +73,7 @@ TEST_F(PetPlacement, AWalkUnderAStillPointerReadsThePointerOnceAndStillFlipsClic
     x += 5;
     controller->applyPetFrame(pet(x));
     // The pet's box covers the pointer once its left edge passes 800.
-    EXPECT_EQ(panel->ignoresMouseEvents(), x <= 800) << "x = " << x;
+    EXPECT_EQ(panel->clickThrough(), x <= 800) << "x = " << x;
   }
   ASSERT_TRUE(controller->wide());
   EXPECT_EQ(screens.pointerReads(), reads);
@@ -81,7 +81,7 @@ TEST_F(PetPlacement, AWalkUnderAStillPointerReadsThePointerOnceAndStillFlipsClic
   // A pointer event reads it afresh.
   screens.setPointer({100, 100});
   controller->hitTester()->update();
-  EXPECT_TRUE(panel->ignoresMouseEvents());
+  EXPECT_TRUE(panel->clickThrough());
   EXPECT_GT(screens.pointerReads(), reads);
 }
 
@@ -236,7 +236,7 @@ TEST_F(PetPlacement, PlacementDuringADragLeavesThePanelWhereTheDragPutIt) {
   controller->applyPetFrame(pet(601));
   ASSERT_TRUE(controller->wide());
 
-  screens.setPressedButtons(1);
+  screens.setPressedButtons({platform::MouseButton::left});
   screens.setPointer({700, 800});
   controller->beginDrag();
   ASSERT_TRUE(controller->drag()->active());

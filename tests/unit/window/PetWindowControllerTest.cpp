@@ -18,7 +18,7 @@ class PetWindow : public test::PetWindowFixture {
 
 TEST_F(PetWindow, StartsHiddenClickThroughWithThePageInThePetBox) {
   EXPECT_FALSE(panel->isVisible());
-  EXPECT_TRUE(panel->ignoresMouseEvents());
+  EXPECT_TRUE(panel->clickThrough());
   EXPECT_EQ(panel->webView(), web);
   EXPECT_EQ(panel->webViewFrame(), (GRect{0, 0, 200, 200}));
   EXPECT_EQ(panel->layer(), Layer::floating);
@@ -47,8 +47,8 @@ TEST_F(PetWindow, PanelModeCentresAKeyPanelAndReportsEachTime) {
   screens.setDisplays({display({0, 0, 1440, 900}, {0, 25, 1440, 875})});
   controller->setMode(Mode::panelOf(PanelKind::settings));
   EXPECT_EQ(panel->frame(), (GRect{340, 193, 760, 540}));  // 192.5 rounds up
-  EXPECT_TRUE(panel->allowsKey());
-  EXPECT_TRUE(panel->isKey());
+  EXPECT_TRUE(panel->keyboardAllowed());
+  EXPECT_TRUE(panel->hasKeyboard());
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->layer(), Layer::floating);
   EXPECT_EQ(panel->webViewFrame(), (GRect{0, 0, 760, 540}));
@@ -78,14 +78,14 @@ TEST_F(PetWindow, BackToPetModeFromAKeyPanel) {
   EXPECT_TRUE(panel->ops().empty());
 
   controller->setMode(Mode::panelOf(PanelKind::onboarding));
-  ASSERT_TRUE(panel->isKey());
+  ASSERT_TRUE(panel->hasKeyboard());
   controller->setMode(Mode::pet());
   // No pet frame yet: the bottom centre of the screen under the pointer.
   EXPECT_EQ(panel->frame(), (GRect{620, 716, 200, 200}));
   EXPECT_EQ(controller->petFrame(), std::nullopt);
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_FALSE(panel->isKey());
-  EXPECT_FALSE(panel->allowsKey());
+  EXPECT_FALSE(panel->hasKeyboard());
+  EXPECT_FALSE(panel->keyboardAllowed());
   EXPECT_EQ(panel->webViewFrame(), (GRect{0, 0, 200, 200}));
   EXPECT_FALSE(panel->webViewFillsContent());
   EXPECT_FALSE(controller->hitTester()->forceAccept());
@@ -131,7 +131,7 @@ TEST_F(PetWindow, HiddenForAnHourByTheWallClock) {
   controller->setUserHidden(true);
   EXPECT_FALSE(panel->isVisible());
   EXPECT_TRUE(controller->unhidePending());
-  EXPECT_TRUE(panel->ignoresMouseEvents());
+  EXPECT_TRUE(panel->clickThrough());
 
   loop.advance(3599);
   EXPECT_TRUE(controller->userHidden());
@@ -170,7 +170,7 @@ TEST_F(PetWindow, HidingDuringADragCancelsItFirst) {
   controller->applyPetFrame(kOnScreen);
   std::vector<std::string> phases;
   controller->drag()->onEvent = [&](const DragEvent& e) { phases.push_back(e.phase); };
-  screens.setPressedButtons(1);
+  screens.setPressedButtons({platform::MouseButton::left});
   controller->beginDrag();
   ASSERT_TRUE(controller->drag()->active());
   controller->setUserHidden(true);
@@ -245,7 +245,7 @@ TEST_F(PetWindow, NoSummonWhileHiddenDraggingOrInPanelMode) {
   loop.advance(3);
   EXPECT_TRUE(summons.empty());
   controller->setUserHidden(false);
-  screens.setPressedButtons(1);
+  screens.setPressedButtons({platform::MouseButton::left});
   controller->beginDrag();
   loop.advance(3);
   EXPECT_TRUE(summons.empty());
@@ -295,20 +295,20 @@ TEST_F(PetWindow, CommitAndCrashClearTheHitRectsAndReport) {
 
   screens.setPointer({650, 750});
   controller->hitTester()->setRects({{0, 0, 200, 200}});
-  EXPECT_FALSE(panel->ignoresMouseEvents());
+  EXPECT_FALSE(panel->clickThrough());
   web->commit();
   EXPECT_TRUE(controller->hitTester()->rects.empty());
-  EXPECT_TRUE(panel->ignoresMouseEvents());
+  EXPECT_TRUE(panel->clickThrough());
   EXPECT_EQ(navigated, 1);
   EXPECT_TRUE(log.lines().empty());
 
   controller->hitTester()->setRects({{0, 0, 200, 200}});
-  screens.setPressedButtons(1);
+  screens.setPressedButtons({platform::MouseButton::left});
   controller->beginDrag();
   web->terminateWebProcess();
   EXPECT_EQ(phases, std::vector<std::string>{"cancel"});
   EXPECT_TRUE(controller->hitTester()->rects.empty());
-  EXPECT_TRUE(panel->ignoresMouseEvents());
+  EXPECT_TRUE(panel->clickThrough());
   EXPECT_EQ(terminated, 1);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"web: content process terminated"});
 }
@@ -335,7 +335,7 @@ TEST_F(PetWindow, StopDuringADragLeavesNoCheckBehind) {
   controller->applyPetFrame(kMostlyOff);
   std::vector<std::string> phases;
   controller->drag()->onEvent = [&](const DragEvent& e) { phases.push_back(e.phase); };
-  screens.setPressedButtons(1);
+  screens.setPressedButtons({platform::MouseButton::left});
   controller->beginDrag();
   ASSERT_TRUE(controller->drag()->active());
   controller->stop();
