@@ -11,10 +11,11 @@ await "the timeline tool builds" 0 cc -O2 -o "$WORK/rowtimeline" "$ROOT/tests/e2
 PET_RGB=e6631b
 ROUNDS=6
 # Where a compositor still draws the old picture in the new frame for a frame, the counts are reported
-# without a verdict: walk starts under every manager, narrowings under mutter, muffin and kwin_x11.
+# without a verdict: walk starts under every manager, narrowings under mutter, muffin and kwin_x11 and
+# at scale 2 (where a sample can still show the pet a device pixel beside its place).
 JUDGED_STARTS=""
 JUDGED_ENDS="openbox xfwm4 marco"
-judged() { [[ " $1 " == *" ${E2E_WM:-openbox} "* ]]; }
+judged() { [ "$scale" = 1 ] && [[ " $1 " == *" ${E2E_WM:-openbox} "* ]]; }
 
 # startSampling NAME ROW FROM TO: reads ROW in the background into $WORK/NAME.timeline, judging the
 # columns FROM..TO-1; returns once the first sample is taken.
