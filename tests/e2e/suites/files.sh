@@ -7,8 +7,8 @@
 # are refused. A second instance on another session bus with the same folders quits.
 # Then what needs file modes, as an ordinary user (a throwaway one when the suite runs as root): a save
 # file and backup this user may not read, read-only folders; and preferences nested deep or large, a
-# FIFO as the autostart entry, relative XDG folders, no HOME, leftovers of killed writes. Those rows
-# list the home's files before and after.
+# FIFO as the autostart entry, relative XDG folders, no HOME, leftovers of killed writes, a full disk.
+# Those rows list the home's files before and after.
 startDesktop
 
 export BRINDLOW_RESOURCES=$WORK/bundle
@@ -36,15 +36,21 @@ loggedOnceAnd() { loggedOnce "$1" && shift && test "$@"; }
 
 # The user the cases that need file modes run as (asUser=1): this one when it is not root; as root a
 # throwaway one, removed at the end, whose home in the password database is $WORK/userhome.
-E2E_USER=
+E2E_USER= madeUser=
+# What this suite adds to the harness's end: the user it made, the file system it mounted.
+endSuite() {
+  cleanup
+  mountpoint -q "$WORK/fullDisk/full" 2> /dev/null && umount "$WORK/fullDisk/full"
+  [ -n "$madeUser" ] && userdel "$madeUser" 2> /dev/null
+}
+trap endSuite EXIT
 if [ "$(id -u)" -ne 0 ]; then
   E2E_USER=$(id -un)
 else
   userName=bre2e$$
   mkdir -p "$WORK/userhome"
   if useradd --no-create-home --home-dir "$WORK/userhome" --shell /usr/sbin/nologin "$userName" 2> "$WORK/useradd.err"; then
-    E2E_USER=$userName
-    trap 'cleanup; userdel "$E2E_USER" 2> /dev/null' EXIT
+    E2E_USER=$userName madeUser=$userName
     chown "$E2E_USER:" "$WORK/userhome"
     # It reaches its case folders and the bundle, and nothing else of this run.
     chmod 755 "$WORK"
@@ -109,11 +115,16 @@ programUnder() { pgrep -P "$1" -x brindlow; }
 listing() {
   (cd "$CASE_HOME" && find . -path ./cache -prune -o -mindepth 1 -printf '%M %u %s %P -> %l\n' | sed 's/ -> $//' | sort -k4)
 }
+# peek FILE: what it holds, also when its mode keeps out the user the suite runs as (when not root).
+peek() {
+  if [ -r "$1" ]; then cat "$1"; else chmod u+r "$1" && cat "$1" && chmod u-r "$1"; fi
+}
 # keep FILE...: what these hold now must still be somewhere in the home after the run.
-keep() { local f; for f in "$@"; do KEPT+=("$(md5sum < "$f" | cut -d' ' -f1)"); done; }
+keep() { local f; for f in "$@"; do KEPT+=("$(peek "$f" | md5sum | cut -d' ' -f1)"); done; }
 keptAll() {
-  local sums want
-  sums=$(cd "$CASE_HOME" && find . -path ./cache -prune -o -type f -print0 | xargs -0r md5sum | cut -d' ' -f1)
+  local sums want f
+  sums=$(cd "$CASE_HOME" && find . -path ./cache -prune -o -type f -print |
+    while IFS= read -r f; do peek "$f" | md5sum | cut -d' ' -f1; done)
   for want in "${KEPT[@]}"; do grep -qx "$want" <<< "$sums" || return 1; done
 }
 # showFiles: the home before and after, under a row (always) or a failed check.
@@ -304,7 +315,7 @@ else
     "$(lineNaming "Permission denied: $DATA/save.json), using the backup; it is set aside as $DATA/save.json.unreadable")" \
     -- ownLog
   check "saveUnreadable: it is set aside as it was, mode and all" \
-    test "$(mode "$DATA/save.json.unreadable"):$(cat "$DATA/save.json.unreadable")" = '0:{"n":1}' -- ls -l "$DATA"
+    test "$(mode "$DATA/save.json.unreadable"):$(peek "$DATA/save.json.unreadable")" = '0:{"n":1}' -- ls -l "$DATA"
   check "saveUnreadable: the save takes its place, the backup as it was" \
     test "$(jq -c . "$DATA/save.json"):$(cat "$DATA/save.json.bak")" = '{"n":2}:{"n":0}' -- ls -l "$DATA"
   startedLikeFresh
@@ -320,7 +331,7 @@ else
   check "bothUnreadable: one line for each file" \
     test "$(linesNaming "$DATA/save.json)"):$(linesNaming "$DATA/save.json.bak)"):$(linesNaming "$DATA")" = 1:1:2 -- ownLog
   check "bothUnreadable: the main file is set aside before the first save, the backup left for a rotation" \
-    test "$(cat "$DATA/save.json.unreadable"):$(cat "$DATA/save.json.bak"):$(jq -c . "$DATA/save.json")" \
+    test "$(peek "$DATA/save.json.unreadable"):$(peek "$DATA/save.json.bak"):$(jq -c . "$DATA/save.json")" \
     = '{"n":1}:{"n":0}:{"n":2}' -- ls -l "$DATA"
   startedLikeFresh
   nothingLost
@@ -340,6 +351,7 @@ else
   check "readOnlyData: the last good save is intact" test "$(cat "$DATA/save.json")" = '{"n":1}' -- ls -l "$DATA"
   startedLikeFresh
   nothingLost
+  chmod 755 "$DATA"  # so the run's folder can go
 
   # The page's prefs.set answers from memory and says nothing is wrong; one line, the file intact.
   prepare_readOnlyConfig() {
@@ -353,7 +365,9 @@ else
   check "readOnlyConfig: one line says it is not saved" \
     test "$(ownLog | grep -c '^.*prefs: not saved, Permission denied')" -eq 1 -a "$(ownLog | grep -c 'prefs:')" -eq 1 -- ownLog
   check "readOnlyConfig: the file is as it was" test "$(cat "$CONF")" = '{"prefs.sound": false}' -- cat "$CONF"
+  startedLikeFresh
   nothingLost
+  chmod 755 "$(dirname "$CONF")"
 
   # No HOME and no XDG folders: the home in the password database, nothing in the working folder.
   if [ "$(id -u)" -eq 0 ]; then
@@ -370,11 +384,40 @@ else
     check "homeUnset: nothing lands in the working folder" test -z "$(ls -A "$CASE_HOME/cwd")" -- ls -laR "$CASE_HOME/cwd"
     check "homeUnset: one line says which home" \
       grep -qF "folders: HOME is empty, using the home in the password database: $WORK/userhome" <(ownLog) -- ownLog
+    startedLikeFresh
     showFiles | sed 's/^/#   /'
   else
     skipCase homeUnset "its home in the password database is a real one"
   fi
   asUser=0
+fi
+
+# A full disk: prefs.set still answers with the change and the page hears the save failed; one line
+# each, the last good files intact. The folders are on a small tmpfs, filled up.
+prepare_fullDisk() {
+  export XDG_CONFIG_HOME=$CASE_HOME/full/config XDG_DATA_HOME=$CASE_HOME/full/data
+  CONF=$XDG_CONFIG_HOME/brindlow/defaults.json DATA=$XDG_DATA_HOME/Brindlow
+  mkdir -p "$XDG_CONFIG_HOME/brindlow" "$DATA"
+  printf '%s' '{"prefs.sound": false}' > "$CONF" && printf '%s' '{"n":1}' > "$DATA/save.json"
+  keep "$CONF" "$DATA/save.json"
+  dd if=/dev/zero of="$CASE_HOME/full/filler" bs=4k 2> /dev/null
+}
+mkdir -p "$WORK/fullDisk/full"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=256k tmpfs "$WORK/fullDisk/full" 2> "$WORK/mount.err"; then
+  runCase fullDisk
+  check "fullDisk: prefs.set answers with the change, the page hears the save failed" \
+    grep -q 'web: files: done {"menuPaws":true,"saved":false}' "$APP_ERR" -- grep 'web: files: done' "$APP_ERR"
+  check "fullDisk: one line for each" \
+    test "$(ownLog | grep -c "prefs: not saved, No space left on device: $CONF"):$(ownLog | grep -c "save: write failed No space left on device")" \
+    = 1:1 -- ownLog
+  # The rotation moved the save to the backup before the write failed: that is what the next start reads.
+  check "fullDisk: the last good files are intact, the save as its backup" \
+    test "$(cat "$CONF"):$(cat "$DATA/save.json.bak"):$(ls "$DATA")" = $'{"prefs.sound": false}:{"n":1}:instance.lock\nsave.json.bak' \
+    -- listing
+  startedLikeFresh
+  nothingLost
+else
+  skipCase fullDisk "no small file system to fill ($(id -un): $(head -1 "$WORK/mount.err" 2> /dev/null))"
 fi
 
 # Preferences that grow without bound when written again, or nest deeper than the reader goes.
@@ -387,6 +430,7 @@ check "prefsLarge: 100,000 numbers under a key the program does not use read" \
 check "prefsLarge: written again within the bound it is read with, the numbers kept" \
   test "$(wc -c < "$CONF")" -le 1048576 -a "$(jq '.other | length' "$CONF")" -eq 100000 -- ls -l "$CONF"
 check "prefsLarge: nothing is logged" not grep 'prefs:' <(ownLog) -- ownLog
+startedLikeFresh
 nothingLost
 prepare_prefsLargeAgain() { :; }
 runCase prefsLargeAgain prefsLarge
