@@ -42,18 +42,15 @@ auto trapped(F f) {
 
 LinuxBelowLayer::LinuxBelowLayer(Display* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)) {}
 
-BelowMode LinuxBelowLayer::mode() const {
-  return trapped([this] {
-    const auto check = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
-    if (check.empty()) return BelowMode::overrideRedirect;
-    const std::string name = utf8Property(dpy_, check.front(), XInternAtom(dpy_, "_NET_WM_NAME", False));
-    const auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
-    if (has("KWin")) return BelowMode::pagerMoved;
-    if (has("Mutter") || has("GNOME Shell") || has("Muffin") || has("Metacity") || has("Marco") || has("Xfwm4")) {
-      return BelowMode::dock;
-    }
-    return BelowMode::overrideRedirect;
-  });
+const WindowManagerQuirks& LinuxBelowLayer::quirks() {
+  if (!quirks_) {
+    quirks_ = WindowManagerQuirks::of(trapped([this] {
+      const auto check = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
+      if (check.empty()) return std::string();  // no manager
+      return utf8Property(dpy_, check.front(), XInternAtom(dpy_, "_NET_WM_NAME", False));
+    }));
+  }
+  return *quirks_;
 }
 
 ::Window LinuxBelowLayer::desktopFrame() {
