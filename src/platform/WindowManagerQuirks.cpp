@@ -2,7 +2,7 @@
 
 namespace brindlow {
 
-WindowManagerQuirks WindowManagerQuirks::of(std::string_view name) {
+WindowManagerQuirks WindowManagerQuirks::of(std::string_view name, bool takesRestackMessage) {
   const auto has = [name](std::string_view part) { return name.find(part) != std::string_view::npos; };
   WindowManagerQuirks quirks;
   if (has("KWin")) {
@@ -12,6 +12,7 @@ WindowManagerQuirks WindowManagerQuirks::of(std::string_view name) {
     quirks.below = BelowMode::dock;
   }
   quirks.losesDamageOnMove = has("Mutter") || has("GNOME Shell") || has("Muffin");
+  quirks.raisesByMessage = takesRestackMessage;
   return quirks;
 }
 

@@ -19,16 +19,21 @@ enum class BelowMode {
 };
 
 // What the running window manager does that our windows work around, told once from its name (the
-// _NET_WM_NAME of its _NET_SUPPORTING_WM_CHECK window; empty without a manager) and read by each
-// workaround. docs/ARCHITECTURE.md has the table of quirks, managers, code and suites.
+// _NET_WM_NAME of its _NET_SUPPORTING_WM_CHECK window; empty without a manager) and from whether it
+// lists _NET_RESTACK_WINDOW in _NET_SUPPORTED, and read by each workaround. docs/ARCHITECTURE.md has
+// the table of quirks, managers, code and suites.
 struct WindowManagerQuirks {
   BelowMode below = BelowMode::overrideRedirect;
   // Its compositor can keep the old picture of a window that moves and changes within one frame, so
   // the window repaints once its moves settle: mutter and muffin.
   bool losesDamageOnMove = false;
+  // How a managed window of ours is raised within its layer: as a pager does (_NET_RESTACK_WINDOW),
+  // which mutter, muffin and KWin take; xfwm4 and marco do not, and take a configure request instead,
+  // without which a strip shown after the pet stays above it.
+  bool raisesByMessage = false;
   bool operator==(const WindowManagerQuirks&) const = default;
 
-  static WindowManagerQuirks of(std::string_view managerName);
+  static WindowManagerQuirks of(std::string_view managerName, bool takesRestackMessage);
 };
 
 }  // namespace brindlow

@@ -44,11 +44,14 @@ LinuxBelowLayer::LinuxBelowLayer(Display* dpy) : dpy_(dpy), root_(DefaultRootWin
 
 const WindowManagerQuirks& LinuxBelowLayer::quirks() {
   if (!quirks_) {
-    quirks_ = WindowManagerQuirks::of(trapped([this] {
+    const std::string name = trapped([this] {
       const auto check = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
       if (check.empty()) return std::string();  // no manager
       return utf8Property(dpy_, check.front(), XInternAtom(dpy_, "_NET_WM_NAME", False));
-    }));
+    });
+    const auto supported = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTED", False), XA_ATOM);
+    const unsigned long restack = XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False);
+    quirks_ = WindowManagerQuirks::of(name, std::find(supported.begin(), supported.end(), restack) != supported.end());
   }
   return *quirks_;
 }
@@ -112,8 +115,12 @@ void LinuxBelowLayer::moveResizeAsPager(::Window w, int x, int y, int width, int
              width, height);
 }
 
-void LinuxBelowLayer::raiseAsPager(::Window w) const {
-  sendToRoot(w, XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False), kFromPager, None, Above, 0, 0);
+void LinuxBelowLayer::raiseInLayer(::Window w) {
+  if (quirks().raisesByMessage) {
+    sendToRoot(w, XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False), kFromPager, None, Above, 0, 0);
+  } else {
+    XRaiseWindow(dpy_, w);  // a configure request, which the manager applies within the layer
+  }
 }
 
 }  // namespace brindlow::lnx

@@ -27,8 +27,9 @@ class LinuxBelowLayer {
   void copyInputShapeToFrame(::Window w) const;
 
   void moveResizeAsPager(::Window w, int x, int y, int width, int height) const;
-  // To the top of its layer, through the manager (a raise request from a program may be refused).
-  void raiseAsPager(::Window w) const;
+  // To the top of its layer, through the manager: as a pager where the manager takes that (a raise
+  // request from a program may be refused), else by a raise request (WindowManagerQuirks).
+  void raiseInLayer(::Window w);
 
  private:
   // The root child holding `w` (the manager's frame, or `w` itself), or 0 when `w` is gone.

@@ -38,7 +38,7 @@ void WindowStack::restack(bool lowered) {
   // Plain requests, no round trip: raising in ascending order leaves the highest layer on top.
   // The managed lower ones go to the top of the manager's below layer, in the same order.
   for (LinuxToplevel* top : order) {
-    if (lowered && top->lower() && top->managed()) below_->raiseAsPager(top->xid());
+    if (lowered && top->lower() && top->managed()) below_->raiseInLayer(top->xid());
   }
   lowerUnmanaged(order);
   for (LinuxToplevel* top : order) {

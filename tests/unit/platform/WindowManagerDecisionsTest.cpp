@@ -32,7 +32,7 @@ TEST(WindowManagerQuirks, TheManagersNameDecidesTheBelowModeAndTheRepaint) {
       {"xfwm4", BelowMode::overrideRedirect, false},  // names are matched as the managers spell them
   };
   for (const auto& c : cases) {
-    const auto quirks = WindowManagerQuirks::of(c.name);
+    const auto quirks = WindowManagerQuirks::of(c.name, false);
     EXPECT_EQ(quirks.below, c.below) << c.name;
     EXPECT_EQ(quirks.losesDamageOnMove, c.losesDamage) << c.name;
   }
