@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxFrameGuard.h"
 
+#include <string>
 #include <utility>
 
 #include "platform/linux/GlibUtil.h"
@@ -53,7 +54,7 @@ void LinuxFrameGuard::onInitialize(WebKitWebContext* context, gpointer data) {
   auto* self = static_cast<LinuxFrameGuard*>(data);
   const std::string directory = moduleDirectory();
   if (directory.empty()) {
-    g_warning("no frame guard in %s beside the program: the page's channels stay closed", kDirectory);
+    logError(std::string("page: no frame guard in ") + kDirectory + " beside the program: the page's channels stay closed");
     return;
   }
   webkit_web_context_set_web_extensions_directory(context, directory.c_str());
@@ -73,7 +74,7 @@ gboolean LinuxFrameGuard::onUserMessage(WebKitWebView*, WebKitUserMessage* messa
   // One frame left open is enough to stop trusting anything from this view.
   if (self->state_ == State::broken) return TRUE;
   self->state_ = closing ? State::closing : State::broken;
-  if (!closing) g_warning("the frame guard left a frame's channels open: the page's channels stay closed");
+  if (!closing) logError("page: the frame guard left a frame's channels open: the page's channels stay closed");
   return TRUE;
 }
 

@@ -70,12 +70,8 @@ class LinuxSystemEvents : public platform::SystemEvents {
   GObjectPtr<GDBusConnection> system_;
   GObjectPtr<GDBusConnection> session_;
   GObjectPtr<GPowerProfileMonitor> power_;
-  gulong powerHandler_ = 0;
-  struct SignalSubscription {
-    GDBusConnection* bus;
-    guint id;
-  };
-  std::vector<SignalSubscription> subscriptions_;
+  SignalHandler powerHandler_;
+  std::vector<BusSubscription> subscriptions_;
   std::string sessionPath_;
   std::optional<bool> active_;
   std::set<std::string> lockedBy_;  // the sources that now say locked
@@ -87,7 +83,6 @@ class LinuxSystemEvents : public platform::SystemEvents {
   platform::TaskHandle sleepRelease_;
   platform::TaskHandle shutdownRelease_;
   GObjectPtr<GCancellable> cancellable_;
-  std::shared_ptr<bool> alive_;
 };
 
 }  // namespace brindlow::lnx
