@@ -35,7 +35,7 @@ LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowSta
   // Destroying the window would destroy the web view with it; the web engine still owns that.
   top_.beforeDestroy = [this] { releaseWebView(); };
   top_.applyFrame();
-  top_.setWorkspaceBehavior({.onEveryWorkspace = true, .stationary = true, .outOfSwitcher = true});
+  top_.setWorkspaceBehavior({.onEveryWorkspace = true, .outOfSwitcher = true});
   gtk_widget_add_events(win, kPointerEvents | GDK_VISIBILITY_NOTIFY_MASK | GDK_STRUCTURE_MASK | GDK_BUTTON_PRESS_MASK);
   connectPointerSignals(win);
   connectSignal<onMapChange>(win, "map-event", this);
