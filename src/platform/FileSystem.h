@@ -41,12 +41,23 @@ class FileSystem {
   // link to a file stays a link and its file gets the contents.
   virtual std::optional<std::string> writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) = 0;
   // Removes the temporary files that atomic writes of `path` left behind when the process was killed
-  // midway: only files named the way those writes name them, never `path` itself. Call it only while
+  // midway (beside writtenPath(path)): only files named the way those writes name them, never the file. Call it only while
   // no atomic write of `path` is under way.
   virtual void removeAtomicWriteLeftovers(std::string_view path) = 0;
   // Locks the file at `path` (created when missing) for the rest of this process's life, without
   // waiting; the lock goes when the process ends, however it ends.
   virtual Result<LockState> lockForProcessLifetime(std::string_view path) = 0;
+
+  // Where a file that could not be used is set aside beside itself, never replacing anything: the first
+  // free one of "<path>.unreadable", "<path>.unreadable-2", ... "-99"; nullopt when all are taken.
+  std::optional<std::string> asideName(std::string_view path) {
+    const std::string base = std::string(path) + ".unreadable";
+    for (int n = 1; n <= 99; ++n) {
+      std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+      if (kindOf(name) == FileKind::missing) return name;
+    }
+    return std::nullopt;
+  }
 };
 
 }  // namespace brindlow::platform

@@ -26,6 +26,7 @@ class SalvagingParser : public nlohmann::json_sax<Json> {
  public:
   std::optional<Json> whole;               // the value, when the whole text parsed
   std::optional<std::size_t> errorAt;      // the byte where it stopped parsing
+  bool tooDeep = false;                    // it stopped at a value nested deeper than JsonDefaults::kMaxDepth
   // The members complete before the error, when the text opened an object.
   Json salvaged() const { return !open_.empty() && open_.front().value.is_object() ? open_.front().value : Json::object(); }
 
@@ -55,6 +56,12 @@ class SalvagingParser : public nlohmann::json_sax<Json> {
     std::string key;
   };
   bool open(Json container) {
+    // The parser keeps its own place without recursing; the values built here are copied and written
+    // by code that does recurse, so their depth is bounded here.
+    if (open_.size() >= JsonDefaults::kMaxDepth) {
+      tooDeep = true;
+      return false;
+    }
     open_.push_back({std::move(container), {}});
     return true;
   }
@@ -82,6 +89,8 @@ JsonDefaults::JsonDefaults(FileSystem& files, std::string path) : files_(files),
 
 void JsonDefaults::load() const {
   if (std::exchange(loaded_, true)) return;
+  // A kill during a write leaves its temporary file; nothing else ever removes it.
+  files_.removeAtomicWriteLeftovers(path_);
   const auto bytes = files_.readFile(path_, kMaxBytes);
   std::string problem;
   if (bytes) {
@@ -92,8 +101,10 @@ void JsonDefaults::load() const {
       return;
     }
     stored_ = parser.salvaged();
-    problem = (parser.errorAt ? "syntax error at byte " + std::to_string(*parser.errorAt) : "not a JSON object") +
-              ": " + path_;
+    problem = parser.tooDeep   ? "nested deeper than " + std::to_string(kMaxDepth) + " levels"
+              : parser.errorAt ? "syntax error at byte " + std::to_string(*parser.errorAt)
+                               : "not a JSON object";
+    problem += ": " + path_;
   } else {
     const FileKind kind = files_.kindOf(path_);
     if (kind == FileKind::missing) return;  // a fresh start
@@ -106,17 +117,8 @@ void JsonDefaults::load() const {
   }
   state_ = FileState::setAsideFirst;
   logError("prefs: unreadable, " + problem + "; " + std::to_string(stored_.size()) +
-           " values kept, the file is set aside as " + asideName(files_.writtenPath(path_)).value_or("?") +
+           " values kept, the file is set aside as " + files_.asideName(files_.writtenPath(path_)).value_or("?") +
            " at the first change");
-}
-
-std::optional<std::string> JsonDefaults::asideName(const std::string& path) const {
-  const std::string base = path + ".unreadable";
-  for (int n = 1; n <= 99; ++n) {
-    std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    if (!files_.fileExists(name)) return name;
-  }
-  return std::nullopt;
 }
 
 void JsonDefaults::registerDefaults(std::map<std::string, DefaultsValue> defaults) {
@@ -162,18 +164,59 @@ void JsonDefaults::save() {
   };
   if (state_ == FileState::setAsideFirst) {
     const std::string unreadable = files_.writtenPath(path_);
-    const auto aside = asideName(unreadable);
+    const auto aside = files_.asideName(unreadable);
     if (!aside) return notSaved("no free name to set aside " + unreadable);
     if (auto e = files_.moveItem(unreadable, *aside)) return notSaved("cannot set aside " + *e);
     state_ = FileState::readable;
   }
-  // Invalid UTF-8 in a value is written as U+FFFD rather than failing the whole file.
-  const std::string text = stored_.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  const std::optional<std::string> text = this->text();
+  if (!text) return notSaved("the settings would be over " + std::to_string(kMaxBytes) + " bytes");
   const auto slash = path_.rfind('/');
   if (slash != std::string::npos && slash > 0) {
     if (auto e = files_.createDirectories(path_.substr(0, slash))) return notSaved(*e);
   }
-  if (auto e = files_.writeFileAtomically(path_, std::vector<uint8_t>(text.begin(), text.end()))) notSaved(*e);
+  if (auto e = files_.writeFileAtomically(path_, std::vector<uint8_t>(text->begin(), text->end()))) notSaved(*e);
+}
+
+std::optional<std::string> JsonDefaults::text() {
+  // "{\n", then each member and ",\n" (one too many for the last), then "\n}\n".
+  constexpr std::size_t kFrame = 5;
+  constexpr std::size_t kSeparator = 2;
+  std::vector<std::pair<std::string, bool>> members;  // the line, and whether a default is registered
+  std::size_t size = kFrame;
+  for (const auto& [key, value] : stored_.items()) {
+    // Invalid UTF-8 in a value is written as U+FFFD rather than failing the whole file.
+    std::string line = "  " + Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + ": " +
+                       value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const bool registered = registered_.find(key) != registered_.end();
+    if (registered) size += line.size() + kSeparator;
+    members.emplace_back(std::move(line), registered);
+  }
+  if (size > kMaxBytes) return std::nullopt;
+  std::vector<std::string> leftOut;
+  std::string text = "{\n";
+  auto it = stored_.begin();
+  for (auto& [line, registered] : members) {
+    const std::string key = (it++).key();
+    if (!registered) {
+      if (size + line.size() + kSeparator > kMaxBytes) {
+        leftOut.push_back(key);
+        continue;
+      }
+      size += line.size() + kSeparator;
+    }
+    if (text.size() > 2) text += ",\n";
+    text += line;
+  }
+  text = text.size() == 2 ? "{}\n" : text + "\n}\n";
+  if (!leftOut.empty()) {
+    for (const std::string& key : leftOut) stored_.erase(key);
+    if (!std::exchange(warnedLeftOut_, true)) {
+      logError("prefs: " + std::to_string(leftOut.size()) + " keys the settings do not use are left out of " +
+               path_ + " to keep it within " + std::to_string(kMaxBytes) + " bytes, the first \"" + leftOut.front() + "\"");
+    }
+  }
+  return text;
 }
 
 }  // namespace brindlow::platform

@@ -1,7 +1,8 @@
 #include "platform/PosixFileSystem.h"
 
+#include "platform/XdgEnvironment.h"
+
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,13 +73,11 @@ std::optional<std::string> PosixFileSystem::applicationSupportDirectory() {
 }
 
 std::string PosixFileSystem::homeDirectory() {
+  // A relative home would put the user's files under whatever folder the program started in.
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return home;
-  struct passwd pw {};
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found != nullptr) return pw.pw_dir;
-  return "/";
+  if (home != nullptr && home[0] == '/') return home;
+  const std::optional<std::string> known = XdgEnvironment::passwordDatabaseHome();
+  return known && known->starts_with('/') ? *known : "/";
 }
 
 bool PosixFileSystem::fileExists(std::string_view path, bool* isDirectory) {
@@ -197,7 +196,8 @@ std::optional<std::string> PosixFileSystem::writeFileAtomically(std::string_view
 }
 
 void PosixFileSystem::removeAtomicWriteLeftovers(std::string_view path) {
-  const std::string target(path);
+  // Where writeFileAtomically puts them: beside the file a link leads to.
+  const std::string target = writtenPath(path);
   const std::string name = target.substr(target.rfind('/') + 1);
   std::error_code ec;
   for (std::filesystem::directory_iterator it(parentOf(target), ec), end; !ec && it != end; it.increment(ec)) {
@@ -212,8 +212,13 @@ Result<LockState> PosixFileSystem::lockForProcessLifetime(std::string_view path)
   using R = Result<LockState>;
   const std::string p(path);
   int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  // A lock file left by an earlier run in a folder that is read-only now still locks.
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    const int refused = errno;
+    // A lock file left by an earlier run in a folder that is read-only now still locks.
+    fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // Without one, what is wrong is the folder, not a missing file.
+    if (fd < 0 && errno == ENOENT) return R::failure("read-only folder (" + describe(refused, parentOf(p)) + ")");
+  }
   if (fd < 0) return R::failure(describe(errno, path));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;

@@ -83,34 +83,72 @@ SaveFile::SaveFile(platform::FileSystem& fs) : fm_(fs) {
   backup_ = joinPath(dir_, "save.json.bak");
 }
 
-std::optional<std::string> SaveFile::readValidJSON(const std::string& path) {
+SaveFile::Reading SaveFile::readValid(const std::string& path) {
   // The bound leaves room for a byte-order mark in front of a text at the limit.
   auto data = fm_.readFile(path, Limits::saveBytes + kByteOrderMark.size());
   if (!data) {
-    // A missing file is the normal fresh start; anything else there is worth one line per run.
-    if (fm_.kindOf(path) != platform::FileKind::missing) warnOnce(warnKey(path), "save: read failed " + data.error());
-    return std::nullopt;
+    // A missing file is the normal fresh start.
+    if (fm_.kindOf(path) == platform::FileKind::missing) return {};
+    return {std::nullopt, data.error()};
   }
   const auto& bytes = data.value();
-  if (!isJsonObject(bytes)) return std::nullopt;
-  if (!isUtf8(bytes)) return std::nullopt;
+  if (!isJsonObject(bytes)) return {std::nullopt, "not a JSON object: " + path};
+  if (!isUtf8(bytes)) return {std::nullopt, "not UTF-8: " + path};
   std::string text(bytes.begin(), bytes.end());
   // JSON lets a reader skip the mark, and the page's JSON.parse does not.
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
-  if (text.size() > Limits::saveBytes) return std::nullopt;
-  return text;
+  if (text.size() > Limits::saveBytes) return {std::nullopt, "over the size limit: " + path};
+  return {std::move(text), {}};
 }
 
-std::string SaveFile::warnKey(const std::string& path) const { return path == backup_ ? "save.backup" : "save.main"; }
+std::string SaveFile::fateOf(const std::string& path, std::optional<std::string>& aside) {
+  switch (fm_.kindOf(path)) {
+    case platform::FileKind::regular:
+      aside = fm_.asideName(path);
+      if (!aside) return "; no free name to set it aside, so it stays and saves fail";
+      return "; it is set aside as " + *aside + " before a save takes its place";
+    case platform::FileKind::other:
+      // A FIFO or a device holds nothing to keep.
+      return path == main_ ? "; a save replaces it" : "; it is left as it is";
+    default:
+      return "; it is left as it is";
+  }
+}
+
+std::optional<std::string> SaveFile::setAside(const std::string& path, const std::string& what,
+                                              std::optional<std::string>& announced) {
+  std::optional<std::string> name = announced;
+  if (!name || fm_.kindOf(*name) != platform::FileKind::missing) name = fm_.asideName(path);
+  if (!name) return "no free name to set aside " + path;
+  if (auto e = fm_.moveItem(path, *name)) return e;
+  if (name != announced) logError("save: " + what + ", set aside as " + *name);
+  announced.reset();
+  return std::nullopt;
+}
+
+std::optional<std::string> SaveFile::keepUnusableBackup() {
+  if (backupChecked_) return std::nullopt;
+  if (backupProblem_.empty()) {
+    // Not read in this run: the main file was good. One look before the rotation removes it.
+    Reading current = readValid(backup_);
+    backupProblem_ = current.problem;
+  }
+  if (!backupProblem_.empty() && fm_.kindOf(backup_) == platform::FileKind::regular) {
+    if (auto e = setAside(backup_, "backup unusable (" + backupProblem_ + ")", backupAside_)) return e;
+  }
+  backupProblem_.clear();
+  backupChecked_ = true;
+  return std::nullopt;
+}
 
 bool SaveFile::claimFolder() {
   if (auto e = fm_.createDirectories(dir_)) {
-    logError("save: folder not locked " + *e);
+    logError("save: folder not locked, " + *e);
     return true;
   }
   const auto lock = fm_.lockForProcessLifetime(joinPath(dir_, "instance.lock"));
   if (!lock) {
-    logError("save: folder not locked " + lock.error());
+    logError("save: folder not locked, " + lock.error());
     return true;
   }
   return lock.value() == platform::LockState::held;
@@ -119,15 +157,26 @@ bool SaveFile::claimFolder() {
 std::optional<SaveFile::ReadResult> SaveFile::read() {
   // A kill during a write leaves its temporary file; nothing else ever removes it.
   fm_.removeAtomicWriteLeftovers(main_);
-  if (auto text = readValidJSON(main_)) {
-    mainBroken_ = false;
-    return ReadResult{std::move(*text), false};
+  Reading mainRead = readValid(main_);
+  mainBroken_ = !mainRead.text && mainRead.present();
+  mainProblem_ = mainRead.problem;
+  if (mainRead.text) return ReadResult{std::move(*mainRead.text), false};
+
+  Reading backupRead = readValid(backup_);
+  backupChecked_ = backupRead.text.has_value();
+  backupProblem_ = backupRead.problem;
+  // One line for each file, once per run: the page may say hello again.
+  if (mainBroken_) {
+    const std::string line = "save: main file unusable (" + mainProblem_ + ")" +
+                             (backupRead.text ? ", using the backup" : "");
+    warnOnce("save.main", line + fateOf(fm_.writtenPath(main_), mainAside_));
+  } else if (backupRead.text) {
+    warnOnce("save.main", "save: main file missing, using the backup");
   }
-  mainBroken_ = fm_.fileExists(main_);
-  if (auto text = readValidJSON(backup_)) {
-    logError("save: main file unreadable, using backup");
-    return ReadResult{std::move(*text), true};
+  if (!backupProblem_.empty()) {
+    warnOnce("save.backup", "save: backup unusable (" + backupProblem_ + ")" + fateOf(backup_, backupAside_));
   }
+  if (backupRead.text) return ReadResult{std::move(*backupRead.text), true};
   return std::nullopt;
 }
 
@@ -151,26 +200,39 @@ SaveFile::WriteResult SaveFile::write(std::string_view text) {
   // a text that was not an object, would otherwise replace the good backup, and a failed write after
   // that would leave nothing to recover.
   if (!mainBroken_ && fm_.fileExists(main_)) {
-    if (auto current = readValidJSON(main_)) {
+    Reading current = readValid(main_);
+    if (current.text) {
       const platform::FileKind backupKind = fm_.kindOf(backup_);
       const bool backupIsFile = backupKind == platform::FileKind::regular || backupKind == platform::FileKind::missing;
+      if (backupKind == platform::FileKind::regular) {
+        if (auto e = keepUnusableBackup()) return failed(*e);
+      }
       if (backupIsFile && fm_.writtenPath(main_) != main_) {
         // A save file the user linked elsewhere stays a link: the backup gets a copy of what it
         // leads to, and the new text goes through the link.
-        if (auto e = fm_.writeFileAtomically(backup_, std::vector<uint8_t>(current->begin(), current->end()))) {
+        if (auto e = fm_.writeFileAtomically(backup_, std::vector<uint8_t>(current.text->begin(), current.text->end()))) {
           return failed(*e);
         }
+        backupChecked_ = true;
       } else if (backupIsFile) {
-        if (backupKind == platform::FileKind::regular) {
+        if (fm_.kindOf(backup_) == platform::FileKind::regular) {
           if (auto e = fm_.removeItem(backup_)) return failed(*e);
         }
         if (auto e = fm_.moveItem(main_, backup_)) return failed(*e);
+        backupChecked_ = true;
       } else {
         // A folder or a device there is the user's: it stays, and this write keeps no backup.
-        warnOnce(warnKey(backup_), "save: backup is not a regular file, left as it is: " + backup_);
+        warnOnce("save.backup", "save: backup is not a regular file, left as it is: " + backup_);
       }
     } else {
       mainBroken_ = true;
+      mainProblem_ = current.problem;
+    }
+  }
+  // What could not be read is kept, under a name of its own, before the new text takes its place.
+  if (mainBroken_ && fm_.kindOf(main_) == platform::FileKind::regular) {
+    if (auto e = setAside(fm_.writtenPath(main_), "main file unusable (" + mainProblem_ + ")", mainAside_)) {
+      return failed(*e);
     }
   }
 

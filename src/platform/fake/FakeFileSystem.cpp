@@ -81,6 +81,7 @@ platform::Result<std::vector<uint8_t>> FakeFileSystem::readFile(std::string_view
   if (it == items_.end() || it->second.node == Node::symlink) return R::failure(describe("No such file or directory", path));
   switch (it->second.node) {
     case Node::file:
+      if (it->second.unreadable) return R::failure(describe("Permission denied", path));
       if (it->second.data.size() > maxBytes) return R::failure(describe("File too large", path));
       return R::success(it->second.data);
     case Node::endlessFile:
@@ -111,8 +112,9 @@ std::optional<std::string> FakeFileSystem::removeItem(std::string_view path) {
 }
 
 void FakeFileSystem::removeAtomicWriteLeftovers(std::string_view path) {
-  const std::string dir = parentOf(path);
-  const std::string_view name = path.substr(path.rfind('/') + 1);
+  const std::string target = writtenPath(path);
+  const std::string dir = parentOf(target);
+  const std::string name = target.substr(target.rfind('/') + 1);
   for (const std::string& file : filesIn(dir)) {
     const auto it = items_.find(dir + "/" + file);
     if (it->second.node == Node::file && platform::PosixFileSystem::isAtomicWriteTemp(file, name)) items_.erase(it);
@@ -183,6 +185,10 @@ void FakeFileSystem::setDirectory(std::string_view path) {
 void FakeFileSystem::setFifo(std::string_view path) { setItem(path, Item{Node::fifo, {}, {}}); }
 void FakeFileSystem::setDevice(std::string_view path) { setItem(path, Item{Node::device, {}, {}}); }
 void FakeFileSystem::setEndlessFile(std::string_view path) { setItem(path, Item{Node::endlessFile, {}, {}}); }
+void FakeFileSystem::setUnreadable(std::string_view path, std::string_view contents) {
+  setItem(path, Item{Node::file, std::vector<uint8_t>(contents.begin(), contents.end()), {}, true});
+}
+
 void FakeFileSystem::setSymlink(std::string_view path, std::string_view target) {
   setItem(path, Item{Node::symlink, {}, std::string(target)});
 }

@@ -15,7 +15,7 @@ namespace brindlow::fake {
 // target, writing needs the parent folder. The data folder starts as "/home/user/.local/share" and the
 // home folder as "/home/user"; "/" always exists. Besides files and folders it holds the other things a
 // user can leave at a path: FIFOs, devices, files that never end and symbolic links (followed at the
-// last component of a path only). Failures are described as PosixFileSystem describes them.
+// last component of a path only), and files it may not read. Failures are described as PosixFileSystem describes them.
 class FakeFileSystem : public platform::FileSystem {
  public:
   enum class Op { readFile, createDirectories, removeItem, moveItem, writeFile, lock };
@@ -57,6 +57,8 @@ class FakeFileSystem : public platform::FileSystem {
   void setDevice(std::string_view path);       // like /dev/zero: reads never end
   void setEndlessFile(std::string_view path);  // a regular file that grows as fast as it is read
   void setSymlink(std::string_view path, std::string_view target);
+  // A regular file this user may not read (mode 000, another owner): reads fail, moves keep it so.
+  void setUnreadable(std::string_view path, std::string_view contents);
 
   // Inspection.
   std::optional<std::string> contents(std::string_view path) const;  // of a file, through a link
@@ -73,6 +75,7 @@ class FakeFileSystem : public platform::FileSystem {
     Node node = Node::file;
     std::vector<uint8_t> data;  // a file's
     std::string target;         // a link's
+    bool unreadable = false;    // a file's
   };
   struct Failure {
     Op op;

@@ -9,10 +9,14 @@
 #include <string_view>
 
 #include "platform/linux/GlibUtil.h"
+#include "util/Log.h"
 
 namespace brindlow::lnx {
 
 namespace {
+
+// Far more than the few lines an entry holds; a longer file is not read.
+constexpr std::size_t kMaxEntryBytes = 64 * 1024;
 
 // One argument of an Exec line: quoted when it holds a reserved character, then escaped for the
 // desktop-entry string itself, with field codes disarmed.
@@ -60,7 +64,13 @@ platform::LoginItemStatus LinuxLoginItems::status() {
   const GlibPtr<GKeyFile, g_key_file_free> owned(g_key_file_new());
   GKeyFile* keys = owned.get();
   bool enabled = false;
-  if (g_key_file_load_from_file(keys, file_.c_str(), G_KEY_FILE_NONE, nullptr)) {
+  // Read as the settings are: a FIFO or a device in the entry's place would otherwise hold start-up.
+  const auto bytes = files_.readFile(file_, kMaxEntryBytes);
+  if (!bytes && files_.kindOf(file_) != platform::FileKind::missing) {
+    warnOnce("login.entry", "login item: unreadable, " + bytes.error() + "; it is left as it is");
+  }
+  if (bytes && g_key_file_load_from_data(keys, reinterpret_cast<const char*>(bytes.value().data()),
+                                         bytes.value().size(), G_KEY_FILE_NONE, nullptr)) {
     const char* group = G_KEY_FILE_DESKTOP_GROUP;
     const bool hidden = g_key_file_get_boolean(keys, group, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
     GErrorOut err;
@@ -89,6 +99,11 @@ std::optional<std::string> LinuxLoginItems::enable() {
       "\n"
       "NoDisplay=true\n"
       "X-GNOME-Autostart-enabled=true\n";
+  // Something else in the entry's place is the user's, never replaced.
+  if (const platform::FileKind kind = files_.kindOf(file_); kind != platform::FileKind::regular &&
+                                                             kind != platform::FileKind::missing) {
+    return "not a regular file, left as it is: " + file_;
+  }
   if (g_mkdir_with_parents(directory_.c_str(), 0700) != 0) {
     return std::string(std::strerror(errno)) + ": " + directory_;
   }

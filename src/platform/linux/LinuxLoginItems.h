@@ -3,11 +3,14 @@
 #include <string>
 
 #include "platform/LoginItems.h"
+#include "platform/PosixFileSystem.h"
 
 namespace brindlow::lnx {
 
 // Start at login through an XDG autostart entry, $XDG_CONFIG_HOME/autostart/<app id>.desktop. There is
 // no approval step on Linux: the status is enabled or notRegistered, never requiresApproval or notFound.
+// The entry is read as the settings are (a regular file only, without waiting, within a bound); anything
+// else in its place is logged once, reads as notRegistered and is never replaced.
 class LinuxLoginItems : public platform::LoginItems {
  public:
   // `autostartDirectory` replaces the default folder (for tests).
@@ -20,6 +23,7 @@ class LinuxLoginItems : public platform::LoginItems {
   void openLoginItemsSettings() override;
 
  private:
+  platform::PosixFileSystem files_;
   std::string directory_;
   std::string file_;
 };

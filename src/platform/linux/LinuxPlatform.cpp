@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/PosixFileSystem.h"
+#include "platform/XdgEnvironment.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxApplication.h"
 #include "platform/linux/LinuxDefaults.h"
@@ -30,7 +31,11 @@ namespace brindlow::lnx {
 
 // Declared in the order they are built (after gtk_init); they go in the reverse order.
 struct LinuxPlatform::Services {
-  explicit Services(std::vector<std::string> arguments) : processInfo(std::move(arguments)) {}
+  Services(std::vector<std::string> arguments, const std::vector<std::string>& folderLines)
+      : processInfo(std::move(arguments)) {
+    // The log opens only now; what start-up fixed in the environment goes first.
+    for (const std::string& line : folderLines) logSink.logError(line);
+  }
 
   LinuxLogSink logSink;
   LinuxMainLoop loop;
@@ -66,13 +71,15 @@ std::string displayName() {
 
 std::unique_ptr<LinuxPlatform> LinuxPlatform::open(int& argc, char**& argv, std::string& error) {
   std::vector<std::string> arguments(argv, argv + argc);
+  // Before GTK: GLib reads the folders once, at its first look, and keeps them.
+  const std::vector<std::string> folderLines = platform::XdgEnvironment::apply();
   // The windows, input shapes, raw keys and window list all speak X11; under Wayland this is XWayland.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(&argc, &argv)) {
     error = "cannot open the X11 display " + displayName() + "; brindlow needs an X11 desktop (or XWayland)";
     return nullptr;
   }
-  return std::unique_ptr<LinuxPlatform>(new LinuxPlatform(std::make_unique<Services>(std::move(arguments))));
+  return std::unique_ptr<LinuxPlatform>(new LinuxPlatform(std::make_unique<Services>(std::move(arguments), folderLines)));
 }
 
 LinuxPlatform::LinuxPlatform(std::unique_ptr<Services> services) : services_(std::move(services)) {}

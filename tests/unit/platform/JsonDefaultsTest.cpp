@@ -20,6 +20,9 @@ const std::string kTarget = "/home/user/dotfiles/defaults.json";
 const std::string kKept = R"({"prefs.sound": false, "prefs.lang": "ja", "prefs.ground": "windows"})";
 const std::string kTrailingComma = R"({"prefs.sound": false, "prefs.lang": "ja", "prefs.ground": "windows",})";
 
+// `depth` arrays, one inside the other.
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 // What a change leaves in the file: the values read, and the one changed.
 Json withChange(Json kept) {
   kept["prefs.menuPaws"] = true;
@@ -93,6 +96,10 @@ TEST(JsonDefaults, EveryKindOfFileKeepsWhatReadsAndNeverLosesTheFile) {
        Json::object(), "prefs: unreadable, Not a regular file: " + kPath + leftAlone, false, ""},
       {"link to nothing", [](FakeFileSystem& f) { f.setSymlink(kPath, kTarget), f.setDirectory("/home/user/dotfiles"); },
        Json::object(), "", true, ""},
+      {"nested deeper than the bound", [](FakeFileSystem& f) { f.setFile(kPath, R"({"prefs.sound": false, "x": )" + nested(64) + "}"); },
+       Json{{"prefs.sound", false}},
+       "prefs: unreadable, nested deeper than 64 levels: " + kPath + "; 1 " + setAside + kPath + ".unreadable at the first change",
+       true, kPath + ".unreadable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,6 +141,67 @@ TEST(JsonDefaults, EveryKindOfFileKeepsWhatReadsAndNeverLosesTheFile) {
       EXPECT_EQ(files.contents(kPath + ".unreadable"), "older");
     }
   }
+}
+
+// Whatever was read, a change writes a file the next start reads whole: within the size bound (keys
+// the settings do not use are left out when they no longer fit) and no deeper than the read allowed.
+TEST(JsonDefaults, TheWriterNeverWritesWhatItsReaderRefuses) {
+  auto numbers = [](const char* each, std::size_t count) {
+    std::string text = R"({"prefs.sound": false, "other": [)";
+    for (std::size_t i = 0; i < count; ++i) text += std::string(i ? "," : "") + each;
+    return text + "]}";
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    bool otherKept;
+    std::string logged;  // at the change
+  };
+  const Case cases[] = {
+      // Indented, each level of this would have added its depth in blanks.
+      {"nested to the bound", R"({"prefs.sound": false, "other": )" + nested(JsonDefaults::kMaxDepth - 1) + "}", true, ""},
+      // Indented, these would have written one number a line: 1.9 MB.
+      {"many numbers", numbers("7", 300000), true, ""},
+      // Written again, "1e5" is "100000.0": 0.8 MB read, 1.8 MB written.
+      {"numbers that grow when written", numbers("1e5", 200000), false,
+       "prefs: 1 keys the settings do not use are left out of " + kPath + " to keep it within 1048576 bytes, the first \"other\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.file.size(), JsonDefaults::kMaxBytes);
+    FakeFileSystem files;
+    files.setFile(kPath, c.file);
+    test::LogCapture log;
+    JsonDefaults defaults(files, kPath);
+    defaults.registerDefaults({{"prefs.sound", true}, {"prefs.menuPaws", false}});
+    EXPECT_FALSE(defaults.boolValue("prefs.sound"));
+    EXPECT_TRUE(log.lines().empty());
+    defaults.setBool("prefs.menuPaws", true);
+    defaults.setBool("prefs.menuPaws", true);
+    EXPECT_EQ(log.lines(), c.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.logged});
+
+    const std::string written = files.contents(kPath).value();
+    EXPECT_LE(written.size(), JsonDefaults::kMaxBytes);
+    EXPECT_EQ(Json::parse(written).contains("other"), c.otherKept);
+    test::LogCapture again;
+    JsonDefaults next(files, kPath);
+    EXPECT_FALSE(next.boolValue("prefs.sound"));
+    EXPECT_TRUE(next.boolValue("prefs.menuPaws"));
+    EXPECT_TRUE(again.lines().empty()) << "the next start reads it whole";
+  }
+}
+
+TEST(JsonDefaults, TheFirstUseRemovesLeftoversOfKilledWrites) {
+  FakeFileSystem files;
+  const std::string dir = "/home/user/.config/brindlow/";
+  files.setFile(kPath, kKept);
+  files.setFile(dir + ".defaults.json.Ab12Cd", "{\"half");
+  files.setFile(dir + ".defaults.json.x", "kept");
+  files.setFile(dir + ".save.json.Ab12Cd", "kept");
+  JsonDefaults defaults(files, kPath);
+  EXPECT_FALSE(defaults.boolValue("prefs.sound"));
+  EXPECT_EQ(files.filesIn("/home/user/.config/brindlow"),
+            (std::vector<std::string>{".defaults.json.x", ".save.json.Ab12Cd", "defaults.json"}));
 }
 
 TEST(JsonDefaults, AFileThatCannotBeSetAsideIsNotOverwritten) {

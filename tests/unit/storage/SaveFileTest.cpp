@@ -21,10 +21,15 @@ using Op = FakeFileSystem::Op;
 using Read = SaveFile::ReadResult;
 using Write = SaveFile::WriteResult;
 
-constexpr const char* kUnreadable = "save: main file unreadable, using backup";
+constexpr const char* kMissing = "save: main file missing, using the backup";
 
 const std::string kMain = "/home/user/.local/share/Brindlow/save.json";
 const std::string kBackup = "/home/user/.local/share/Brindlow/save.json.bak";
+
+// What the log says of a file that will be set aside.
+std::string asideAtFirstSave(const std::string& path) {
+  return "; it is set aside as " + path + ".unreadable before a save takes its place";
+}
 
 // An object of exactly `bytes` UTF-8 bytes.
 std::string objectOfSize(size_t bytes) {
@@ -71,40 +76,50 @@ TEST_F(SaveFileFake, FreshStartThenWritesRotateOneGeneration) {
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(SaveFileFake, InvalidMainFallsBackAndIsOverwrittenWithoutTouchingTheBackup) {
+TEST_F(SaveFileFake, InvalidMainFallsBackAndIsSetAsideWithoutTouchingTheBackup) {
   std::string utf16;
   for (char c : std::string("{\"a\":1}")) utf16 += std::string{c, '\0'};
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"array", "[1,2]"},
-      {"string", "\"text\""},
-      {"null", "null"},
-      {"utf-16 object", utf16},
-      {"utf-16 object with mark", std::string("\xFF\xFE", 2) + utf16},
-      {"truncated", "{\"a\":[1,2"},
-      {"trailing garbage", "{\"a\":1} x"},
-      {"tail of zeros", std::string("{\"a\":1}\0\0\0\0", 11)},
-      {"zeros, then more", std::string("{\"a\":1}\0{\"b\":2}", 15)},
-      {"only zeros", std::string(64, '\0')},
-      {"latin-1 text", "{\"a\":\"caf\xE9\"}"},
-      {"empty", ""},
-      {"oversized", objectOfSize(262145)},
+  const std::string notObject = "not a JSON object: ";
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::string problem;
   };
-  for (const auto& [name, contents] : cases) {
-    SCOPED_TRACE(name);
+  const std::vector<Case> cases = {
+      {"array", "[1,2]", notObject},
+      {"string", "\"text\"", notObject},
+      {"null", "null", notObject},
+      {"utf-16 object", utf16, notObject},
+      {"utf-16 object with mark", std::string("\xFF\xFE", 2) + utf16, notObject},
+      {"truncated", "{\"a\":[1,2", notObject},
+      {"trailing garbage", "{\"a\":1} x", notObject},
+      {"tail of zeros", std::string("{\"a\":1}\0\0\0\0", 11), notObject},
+      {"zeros, then more", std::string("{\"a\":1}\0{\"b\":2}", 15), notObject},
+      {"only zeros", std::string(64, '\0'), notObject},
+      {"latin-1 text", "{\"a\":\"caf\xE9\"}", notObject},
+      {"empty", "", notObject},
+      {"oversized", objectOfSize(262145), "over the size limit: "},
+      {"far oversized", objectOfSize(262148), "File too large: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     FakeFileSystem files;
-    files.setFile(kMain, contents);
+    files.setFile(kMain, c.contents);
     files.setFile(kBackup, "{\"good\":true}");
     SaveFile file(files);
     test::LogCapture lines;
 
     EXPECT_EQ(file.read(), (Read{"{\"good\":true}", true}));
     EXPECT_TRUE(file.mainBroken());
-    EXPECT_EQ(lines.count(kUnreadable), 1u);
+    EXPECT_EQ(lines.lines(), std::vector<std::string>{"save: main file unusable (" + c.problem + kMain +
+                                                      "), using the backup" + asideAtFirstSave(kMain)});
 
     EXPECT_EQ(file.write("{\"new\":1}").ok, true);
     EXPECT_EQ(files.contents(kMain), "{\"new\":1}");
+    EXPECT_EQ(files.contents(kMain + ".unreadable"), c.contents);
     EXPECT_EQ(files.contents(kBackup), "{\"good\":true}");
     EXPECT_FALSE(file.mainBroken());
+    EXPECT_EQ(lines.lines().size(), 1u) << "the move was announced";
   }
 }
 
@@ -132,15 +147,18 @@ TEST_F(SaveFileFake, ThingsThatAreNotRegularFilesAreUnreadableAndKept) {
     void (FakeFileSystem::*make)(std::string_view);
     Node node;
     const char* readFailure;
+    std::string fate;  // of the main file, at the first save
   };
+  const std::string leftAlone = "; it is left as it is";
   const Case cases[] = {
-      {"fifo as main", true, &FakeFileSystem::setFifo, Node::fifo, "Not a regular file: "},
-      {"device as main", true, &FakeFileSystem::setDevice, Node::device, "Not a regular file: "},
-      {"endless main", true, &FakeFileSystem::setEndlessFile, Node::endlessFile, "File too large: "},
-      {"folder as main", true, &FakeFileSystem::setDirectory, Node::directory, "Is a directory: "},
-      {"folder as backup", false, &FakeFileSystem::setDirectory, Node::directory, "Is a directory: "},
-      {"fifo as backup", false, &FakeFileSystem::setFifo, Node::fifo, "Not a regular file: "},
-      {"device as backup", false, &FakeFileSystem::setDevice, Node::device, "Not a regular file: "},
+      {"fifo as main", true, &FakeFileSystem::setFifo, Node::fifo, "Not a regular file: ", "; a save replaces it"},
+      {"device as main", true, &FakeFileSystem::setDevice, Node::device, "Not a regular file: ", "; a save replaces it"},
+      {"endless main", true, &FakeFileSystem::setEndlessFile, Node::endlessFile, "File too large: ",
+       asideAtFirstSave(kMain)},
+      {"folder as main", true, &FakeFileSystem::setDirectory, Node::directory, "Is a directory: ", leftAlone},
+      {"folder as backup", false, &FakeFileSystem::setDirectory, Node::directory, "Is a directory: ", ""},
+      {"fifo as backup", false, &FakeFileSystem::setFifo, Node::fifo, "Not a regular file: ", ""},
+      {"device as backup", false, &FakeFileSystem::setDevice, Node::device, "Not a regular file: ", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,9 +172,9 @@ TEST_F(SaveFileFake, ThingsThatAreNotRegularFilesAreUnreadableAndKept) {
 
     EXPECT_EQ(file.read(), (Read{"{\"good\":1}", c.inMain}));
     if (c.inMain) {
-      EXPECT_EQ(lines.lines(), (std::vector<std::string>{"save: read failed " + std::string(c.readFailure) + kMain,
-                                                         kUnreadable}));
-      // The text replaces anything but a folder; the good backup stays.
+      EXPECT_EQ(lines.lines(), std::vector<std::string>{"save: main file unusable (" + std::string(c.readFailure) +
+                                                        kMain + "), using the backup" + c.fate});
+      // The text takes the place of anything but a folder; the good backup stays.
       EXPECT_EQ(file.write("{\"n\":1}").ok, c.node != Node::directory);
       EXPECT_EQ(files.contents(kBackup), "{\"good\":1}");
       if (c.node != Node::directory) {
@@ -174,9 +192,14 @@ TEST_F(SaveFileFake, ThingsThatAreNotRegularFilesAreUnreadableAndKept) {
       (lost.*c.make)(kBackup);
       test::LogCapture again;
       EXPECT_EQ(SaveFile(lost).read(), std::nullopt);
-      EXPECT_EQ(again.lines(), std::vector<std::string>{"save: read failed " + std::string(c.readFailure) + kBackup});
+      EXPECT_EQ(again.lines(), std::vector<std::string>{"save: backup unusable (" + std::string(c.readFailure) +
+                                                        kBackup + ")" + leftAlone});
     }
     EXPECT_EQ(files.nodeAt(odd), c.inMain && c.node != Node::directory ? Node::file : c.node);
+    // An endless file is a regular file: kept, under its new name.
+    if (c.node == Node::endlessFile) {
+      EXPECT_EQ(files.nodeAt(odd + ".unreadable"), Node::endlessFile);
+    }
     if (c.node == Node::directory) {
       EXPECT_EQ(files.contents(odd + "/inside"), "kept");
     }
@@ -197,7 +220,7 @@ TEST_F(SaveFileFake, TheDataFolderIsClaimedByOneProcess) {
   FakeFileSystem blocked;
   blocked.failNext(Op::lock, "Read-only file system");
   EXPECT_TRUE(SaveFile(blocked).claimFolder());
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"save: folder not locked Read-only file system"});
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"save: folder not locked, Read-only file system"});
 }
 
 TEST_F(SaveFileFake, ReadAndWriteRemoveOnlyLeftoverTemporaryFiles) {
@@ -228,7 +251,7 @@ TEST_F(SaveFileFake, ReadAndWriteRemoveOnlyLeftoverTemporaryFiles) {
 TEST_F(SaveFileFake, MissingMainRecoversFromBackupAndLeavesItInPlace) {
   fs.setFile(kBackup, "{\"b\":1}");
   EXPECT_EQ(save.read(), (Read{"{\"b\":1}", true}));
-  EXPECT_EQ(log.count(kUnreadable), 1u);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{kMissing});
   EXPECT_FALSE(save.mainBroken());
 
   EXPECT_TRUE(save.write("{\"c\":1}").ok);
@@ -237,12 +260,83 @@ TEST_F(SaveFileFake, MissingMainRecoversFromBackupAndLeavesItInPlace) {
   EXPECT_EQ(fs.count(Op::moveItem), 0u);
 }
 
-TEST_F(SaveFileFake, BothInvalidGivesNothingWithoutALogLine) {
-  fs.setFile(kMain, "[]");
-  fs.setFile(kBackup, "nope");
-  EXPECT_EQ(save.read(), std::nullopt);
-  EXPECT_TRUE(save.mainBroken());
-  EXPECT_TRUE(log.lines().empty());
+// What could not be used is never removed nor written over: each file is set aside once, before a
+// write would take its place, and said once in the log with where it goes.
+TEST_F(SaveFileFake, FilesThatCannotBeUsedAreSetAsideOnceAndKept) {
+  const std::string mainAside = kMain + ".unreadable", backupAside = kBackup + ".unreadable";
+  const std::string denied = "Permission denied: ";
+  {
+    SCOPED_TRACE("both unreadable: a first start that keeps both");
+    FakeFileSystem files;
+    files.setUnreadable(kMain, "{\"n\":5}");
+    files.setUnreadable(kBackup, "{\"n\":4}");
+    SaveFile file(files);
+    test::LogCapture lines;
+    EXPECT_EQ(file.read(), std::nullopt);
+    const std::vector<std::string> said = {"save: main file unusable (" + denied + kMain + ")" + asideAtFirstSave(kMain),
+                                           "save: backup unusable (" + denied + kBackup + ")" + asideAtFirstSave(kBackup)};
+    EXPECT_EQ(lines.lines(), said);
+    ASSERT_TRUE(file.write("{\"n\":1}").ok);
+    EXPECT_EQ(files.contents(mainAside), "{\"n\":5}");
+    EXPECT_EQ(files.contents(kBackup), "{\"n\":4}") << "not replaced by a write that rotates nothing";
+    ASSERT_TRUE(file.write("{\"n\":2}").ok);
+    ASSERT_TRUE(file.write("{\"n\":3}").ok);
+    EXPECT_EQ(files.contents(backupAside), "{\"n\":4}");
+    EXPECT_EQ(files.contents(kBackup), "{\"n\":2}");
+    EXPECT_EQ(files.contents(kMain), "{\"n\":3}");
+    EXPECT_EQ(files.filesIn(file.dir()).size(), 4u);
+    EXPECT_EQ(files.count(Op::removeItem), 1u) << "only a backup this run wrote";
+    EXPECT_EQ(lines.lines(), said) << "each move was announced";
+  }
+  {
+    SCOPED_TRACE("a backup never read in this run is looked at before the rotation removes it");
+    FakeFileSystem files;
+    files.setFile(kMain, "{\"n\":1}");
+    files.setUnreadable(kBackup, "{\"n\":0}");
+    SaveFile file(files);
+    test::LogCapture lines;
+    EXPECT_EQ(file.read(), (Read{"{\"n\":1}", false}));
+    EXPECT_TRUE(lines.lines().empty());
+    ASSERT_TRUE(file.write("{\"n\":2}").ok);
+    ASSERT_TRUE(file.write("{\"n\":3}").ok);
+    EXPECT_EQ(files.contents(backupAside), "{\"n\":0}");
+    EXPECT_EQ(files.contents(kBackup), "{\"n\":2}");
+    EXPECT_EQ(lines.lines(), std::vector<std::string>{"save: backup unusable (" + denied + kBackup + "), set aside as " +
+                                                      backupAside});
+  }
+  {
+    SCOPED_TRACE("taken names are skipped; a linked file is set aside beside its target");
+    const std::string target = "/home/user/sync/save.json";
+    FakeFileSystem files;
+    files.setSymlink(kMain, target);
+    files.setUnreadable(target, "{\"mine\":1}");
+    files.setFile(target + ".unreadable", "older");
+    SaveFile file(files);
+    test::LogCapture lines;
+    EXPECT_EQ(file.read(), std::nullopt);
+    EXPECT_EQ(lines.lines(), std::vector<std::string>{"save: main file unusable (" + denied + kMain +
+                                                      "); it is set aside as " + target +
+                                                      ".unreadable-2 before a save takes its place"});
+    ASSERT_TRUE(file.write("{\"n\":1}").ok);
+    EXPECT_EQ(files.contents(target + ".unreadable"), "older");
+    EXPECT_EQ(files.contents(target + ".unreadable-2"), "{\"mine\":1}");
+    EXPECT_EQ(files.nodeAt(kMain), FakeFileSystem::Node::symlink);
+    EXPECT_EQ(files.contents(target), "{\"n\":1}");
+  }
+  {
+    SCOPED_TRACE("a set-aside that fails stops the write");
+    FakeFileSystem files;
+    files.setUnreadable(kMain, "{\"n\":5}");
+    SaveFile file(files);
+    test::LogCapture lines;
+    EXPECT_EQ(file.read(), std::nullopt);
+    files.failNext(Op::moveItem, "Read-only file system");
+    EXPECT_FALSE(file.write("{\"n\":1}").ok);
+    EXPECT_EQ(lines.lines().back(), "save: write failed Read-only file system");
+    EXPECT_EQ(files.count(Op::writeFile), 0u);
+    ASSERT_TRUE(file.write("{\"n\":1}").ok);
+    EXPECT_EQ(files.contents(mainAside), "{\"n\":5}");
+  }
 }
 
 TEST_F(SaveFileFake, SizeLimitCountsUtf8BytesAndWarnsOncePerRun) {
@@ -399,7 +493,7 @@ TEST_F(SaveFilePosix, WritesRotateAndReadBack) {
   EXPECT_EQ(entries, 2u);
 }
 
-TEST_F(SaveFilePosix, BrokenMainRecoversAndIsReplacedWithoutTouchingTheBackup) {
+TEST_F(SaveFilePosix, BrokenMainRecoversAndIsSetAsideWithoutTouchingTheBackup) {
   platform::PosixFileSystem fs(root.string());
   SaveFile save(fs);
   std::filesystem::create_directories(save.dir());
@@ -407,9 +501,10 @@ TEST_F(SaveFilePosix, BrokenMainRecoversAndIsReplacedWithoutTouchingTheBackup) {
   put(save.backup(), "{\"good\":1}");
 
   EXPECT_EQ(save.read(), (Read{"{\"good\":1}", true}));
-  EXPECT_EQ(log.count(kUnreadable), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_TRUE(save.write("{\"new\":1}").ok);
   EXPECT_EQ(slurp(save.main()), "{\"new\":1}");
+  EXPECT_EQ(slurp(save.main() + ".unreadable"), "[1]");
   EXPECT_EQ(slurp(save.backup()), "{\"good\":1}");
 }
 
