@@ -24,13 +24,10 @@ GVariant* namesVariant(const std::vector<std::string>& names) {
 
 LinuxFrameGuard::LinuxFrameGuard(WebKitWebContext* context, std::function<Channels()> channels)
     : context_(context), channels_(std::move(channels)) {
-  initializeSignal_ = connectSignal<onInitialize>(context_, "initialize-web-extensions", this);
+  initializeSignal_ = SignalHandler({context_, connectSignal<onInitialize>(context_, "initialize-web-extensions", this)});
 }
 
-LinuxFrameGuard::~LinuxFrameGuard() {
-  g_signal_handler_disconnect(context_, initializeSignal_);
-  unwatch();
-}
+LinuxFrameGuard::~LinuxFrameGuard() { unwatch(); }
 
 std::string LinuxFrameGuard::moduleDirectory() { return folderBesideProgram(kDirectory); }
 
@@ -40,12 +37,15 @@ void LinuxFrameGuard::watch(WebKitWebView* view) {
   if (!view) return;
   view_ = view;
   g_object_add_weak_pointer(G_OBJECT(view_), &view_);
-  messageSignal_ = connectSignal<onUserMessage>(view, "user-message-received", this);
+  messageSignal_ = SignalHandler({view, connectSignal<onUserMessage>(view, "user-message-received", this)});
 }
 
 void LinuxFrameGuard::unwatch() {
-  if (!view_) return;
-  g_signal_handler_disconnect(view_, messageSignal_);
+  if (!view_) {
+    messageSignal_.forget();  // the view went, and its handlers with it
+    return;
+  }
+  messageSignal_.reset();
   g_object_remove_weak_pointer(G_OBJECT(view_), &view_);
   view_ = nullptr;
 }
