@@ -312,6 +312,7 @@ void AppDelegate::wireStatus(StatusItemController& status) {
   status.willOpen =
       weakCallback(std::weak_ptr<InputPermission>(permission_), mainLoop_, [](InputPermission& p) { p.refresh(); });
   status.checkForUpdates = weakly([](AppDelegate& d) { d.updater_.checkForUpdates(); });
+  status.visibilityChanged = weakly([](AppDelegate& d) { d.dropAutomaticDockIcon(); });
   StatusItemController::Actions& a = status.actions;
   a.toggleOnTop = weakly([](AppDelegate& d) { d.togglePref(&Prefs::onTop, &PrefsPatch::onTop); });
   a.toggleResting = weakly([](AppDelegate& d) { d.togglePref(&Prefs::resting, &PrefsPatch::resting); });
@@ -385,6 +386,9 @@ StatusItemController::State AppDelegate::menuState() {
 }
 
 void AppDelegate::prefsChanged(const Prefs& now, const Prefs& old) {
+  // The user's own taskbar entry is theirs: a tray that comes later leaves it. One they switched off
+  // keeps the mark, so the fallback does not switch it on again.
+  if (now.dockIcon && !old.dockIcon && !dockIconAutomatic_) platform_.defaults->setBool(kDockIconAutoKey, false);
   if (now.onTop != old.onTop && window_) window_->setOnTop(now.onTop);
   if (now.ground != old.ground && now.ground != ground_->mode) {
     ground_->mode = now.ground;
@@ -444,13 +448,33 @@ void AppDelegate::scheduleDockIconCheck() {
 
 void AppDelegate::checkDockIcon() {
   // A fallback for a status item that cannot be seen: the taskbar entry gives the user a way in.
-  if (!status_ || !status_->isOffMenuBar()) return;
+  if (!status_) return;
+  if (!status_->isOffMenuBar()) {
+    dropAutomaticDockIcon();  // switched on at an earlier start, and the tray is there now
+    return;
+  }
   if (prefs_->load().dockIcon) return;
   if (platform_.defaults->boolValue(kDockIconAutoKey)) return;
   platform_.defaults->setBool(kDockIconAutoKey, true);
+  setDockIconAutomatically(true);
+}
+
+// A tray that comes after the fallback switched the taskbar entry on (a panel that started late)
+// switches it off again; the fallback may run again at a later start. An entry the user switched on
+// stays.
+void AppDelegate::dropAutomaticDockIcon() {
+  if (!status_ || status_->isOffMenuBar()) return;
+  if (!platform_.defaults->boolValue(kDockIconAutoKey) || !prefs_->load().dockIcon) return;
+  platform_.defaults->setBool(kDockIconAutoKey, false);
+  setDockIconAutomatically(false);
+}
+
+void AppDelegate::setDockIconAutomatically(bool on) {
   PrefsPatch patch;
-  patch.dockIcon = true;
+  patch.dockIcon = on;
+  dockIconAutomatic_ = true;
   prefs_->apply(patch);
+  dockIconAutomatic_ = false;
 }
 
 int runApplication(const platform::Platform& platform) {

@@ -65,6 +65,8 @@ class AppDelegate : public platform::ApplicationDelegate, public std::enable_sha
   StatusItemController::State menuState();
   void scheduleDockIconCheck();
   void checkDockIcon();
+  void dropAutomaticDockIcon();
+  void setDockIconAutomatically(bool on);
 
   PrefsStore& prefs() { return *prefs_; }
   InputPermission& permission() { return *permission_; }
@@ -130,6 +132,7 @@ class AppDelegate : public platform::ApplicationDelegate, public std::enable_sha
   Updater updater_;
   platform::TaskHandle waitWork_;
   platform::TaskHandle dockIconWork_;
+  bool dockIconAutomatic_ = false;  // the fallback, not the user, is changing prefs.dockIcon
   std::vector<platform::EpochSeconds> webCrashes_;
   bool webStopped_ = false;
   bool poweringOff_ = false;

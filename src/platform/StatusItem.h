@@ -6,6 +6,7 @@
 
 #include "model/Geometry.h"
 #include "platform/MenuModel.h"
+#include "platform/Subscription.h"
 
 namespace brindlow::platform {
 
@@ -37,6 +38,9 @@ class StatusItem {
   // What the menu shows has changed; hosts that do not ask before opening get the new menu now.
   virtual void invalidateMenu() = 0;
   virtual bool isVisible() const = 0;
+  // Told, on a later turn, whenever what isVisible() or buttonScreenRect() says may have changed: a
+  // tray host registered or went, a tray embedded the button or let it go.
+  virtual Subscription onVisibilityChanged(std::function<void()> handler) = 0;
   // The button's rectangle on screen in page coordinates; nullopt when the button has no window.
   virtual std::optional<GRect> buttonScreenRect() const = 0;
   // False where the tray host draws the button itself and never tells where (a StatusNotifier host):

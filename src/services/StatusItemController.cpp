@@ -90,6 +90,8 @@ void StatusItemController::start() {
     return c.buildMenu();
   }));
   item_->setToolTip(localized("app.name"));  // once; a later language change leaves it
+  visibility_ = item_->onVisibilityChanged(
+      weakCallback(weak_from_this(), loop_, [](StatusItemController& c) { c.visibilityChanged(); }));
   applyIcon();
   scheduleDayRollover();
 }

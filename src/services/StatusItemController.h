@@ -14,6 +14,7 @@
 #include "model/Prefs.h"
 #include "model/Surface.h"
 #include "platform/MenuModel.h"
+#include "platform/Subscription.h"
 #include "platform/TaskHandle.h"
 
 namespace brindlow::platform {
@@ -84,6 +85,8 @@ class StatusItemController : public std::enable_shared_from_this<StatusItemContr
   Actions actions;
   std::function<State()> state = [] { return State{}; };
   std::function<void()> willOpen = [] {};
+  // The item may have come into view or gone from it (isOffMenuBar): a tray host came or went.
+  std::function<void()> visibilityChanged = [] {};
   // The update check; the menu item copies it, so it holds no reference to the controller.
   std::function<void()> checkForUpdates = [] {};
   // The page's last status, written by the bridge, which then calls updatePawsTitle().
@@ -140,6 +143,7 @@ class StatusItemController : public std::enable_shared_from_this<StatusItemContr
   bool hintShown_ = false;
   platform::TaskHandle hintWork_;
   platform::TaskHandle dayWork_;
+  platform::Subscription visibility_;
   bool refreshPosted_ = false;
 };
 

@@ -114,9 +114,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A program built with the sanitizers writes each report into WORK (its own stderr may be a suite's
+# fixture); a preloaded helper of a suite need not come after the runtime. Builds without them ignore this.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$WORK/sanitizer:verify_asan_link_order=0:detect_leaks=1"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$WORK/sanitizer:print_stacktrace=1"
+# sanitizerReports: a failure for each report the sanitizers wrote.
+sanitizerReports() {
+  local report
+  for report in "$WORK"/sanitizer.*; do
+    [ -e "$report" ] || continue
+    fail "the sanitizers report nothing (${report##*/})" "$(grep -m 1 -E 'ERROR|runtime error' "$report")" \
+      "$(head -n 40 "$report")"
+  done
+}
+
 # Ends the suite: the counts go to run.sh on the last line.
 finish() {
   cleanup
+  sanitizerReports
   echo "suite-result $passed $failed"
   exit 0
 }
@@ -137,6 +152,58 @@ EOF
 }
 wmReady() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
 
+# desktopFailed WHAT [DETAIL...]: the desktop did not start; ends the suite. Before the program was
+# launched the verdict says "desktop did not start", which is all that .ci/run may start a suite again
+# for (a loaded machine can fail the desktop's own start); after it, it is an ordinary failure.
+desktopFailed() {
+  local what=$1
+  shift
+  if [ -z "${launched:-}" ]; then fail "desktop did not start: $what" "$@"; else fail "$what" "$@"; fi
+  finish
+}
+# lastWords LOG: the last line of LOG that says what went wrong (else its last line), in one line.
+lastWords() {
+  local said
+  said=$(grep -iE 'error|fail|unable|cannot|can.t|unsupported|not installed|no such|abort' "$1" 2> /dev/null | tail -1)
+  [ -n "$said" ] || said=$(grep . "$1" 2> /dev/null | tail -1)
+  squeeze "${said:-it said nothing}" | cut -c 1-240
+}
+# wmNeeds WM LOG: what a window manager that did not start needs, from its own words in LOG.
+wmNeeds() {
+  local package=$1
+  case $1 in kwin_x11) package=kwin-x11 ;; esac
+  if grep -q 'Unsupported session type' "$2" 2> /dev/null; then
+    echo "it needs --x11 or XDG_SESSION_TYPE=x11"
+  elif grep -qiE 'schema .* (is not installed|not found)|No such schema' "$2" 2> /dev/null; then
+    case $1 in
+      marco) echo "it needs the schemas of the package mate-settings-daemon-common" ;;
+      muffin) echo "it needs the schemas of the package cinnamon-settings-daemon" ;;
+      *) echo "it needs the package that holds the schema it names" ;;
+    esac
+  elif grep -qiE 'Could not load the Qt platform plugin|could not connect to display' "$2" 2> /dev/null; then
+    echo "it needs QT_QPA_PLATFORM=xcb and the display it was given"
+  elif grep -qiE 'command not found|No such file or directory' "$2" 2> /dev/null && ! command -v "$1" > /dev/null; then
+    echo "it needs the package $package (make deps-e2e)"
+  fi
+}
+
+# xServerOwns N PID: the X server PID holds every socket that listens for display N, and the socket file
+# is there. Under load another server that is leaving display N can still hold the abstract socket while
+# a new one takes the number: a client then reaches the leaving server, which removes the file on its
+# way out, and the window manager started next finds no server ("Unable to open X display").
+xServerOwns() {
+  local n=$1 pid=$2 inode listening=0
+  [ -S "/tmp/.X11-unix/X$n" ] || { echo "no socket /tmp/.X11-unix/X$n"; return 1; }
+  local ours
+  ours=$(find "/proc/$pid/fd" -lname 'socket:*' -printf '%l\n' 2> /dev/null | tr -dc '0-9\n')
+  [ -n "$ours" ] || { echo "cannot read the sockets of the X server $pid"; return 1; }
+  while read -r inode; do
+    listening=$((listening + 1))
+    grep -qx "$inode" <<< "$ours" || { echo "another process listens for display $n (socket $inode)"; return 1; }
+  done < <(awk -v a="@/tmp/.X11-unix/X$n" -v f="/tmp/.X11-unix/X$n" '$6 == "01" && ($8 == a || $8 == f) { print $7 }' /proc/net/unix)
+  [ "$listening" -gt 0 ] || { echo "nothing listens for display $n"; return 1; }
+}
+
 # startDesktop [WM]: Xvfb 1280x800, a window manager and its compositor; returns once both hold their
 # selections (a window mapped before the compositor runs gets no alpha channel). WM is one of
 #   openbox   openbox with xcompmgr (the default)
@@ -148,23 +215,30 @@ wmReady() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window 
 #   kwin_x11  KDE Plasma's KWin on X11, compositing with OpenGL (llvmpipe)
 #   muffin    Cinnamon's window manager (needs the schemas of cinnamon-settings-daemon)
 #   none      neither
-# and defaults to E2E_WM (run.sh sets it for each run of a suite), else openbox.
+# and defaults to E2E_WM (run.sh sets it for each run of a suite), else openbox. When any of it does
+# not start, the suite ends with one verdict that says so in the words of what did not start.
 startDesktop() {
   WM=${1:-${E2E_WM:-openbox}}
   # startXorgDummy names another X server in E2E_XSERVER.
   local server=("${E2E_XSERVER[@]}")
   [ ${#server[@]} -gt 0 ] || server=(Xvfb -screen 0 1280x800x24)
-  # A server that reports its display but takes no client (a socket the previous suite's server
-  # removed on its way out, seen under load) is replaced once by a new one on another display.
-  local attempt serverPid
+  # The server reports its display on descriptor 4 once it listens; the window manager starts only once
+  # a client reaches that server and no other. One that does not get there is replaced once.
+  local attempt serverPid n problem
   for attempt in 1 2; do
+    : > "$WORK/display"
     "${server[@]}" -displayfd 4 -nolisten tcp 4> "$WORK/display" 2> "$WORK/xvfb.log" &
     serverPid=$!
     PIDS+=("$serverPid")
-    await "Xvfb starts" 10 grep -qx '[0-9]\+' "$WORK/display" -- tail -3 "$WORK/xvfb.log" || finish
-    export DISPLAY=:$(head -1 "$WORK/display")
-    waitFor 5 xprop -root -len 0 WM_NAME > /dev/null 2>&1 && break
-    [ "$attempt" = 2 ] && { fail "the X server on $DISPLAY takes clients" "$(tail -3 "$WORK/xvfb.log")"; finish; }
+    waitFor 10 grep -qx '[0-9]\+' "$WORK/display" 2> /dev/null ||
+      desktopFailed "${server[0]} reports no display: $(lastWords "$WORK/xvfb.log")" "$(tail -5 "$WORK/xvfb.log")"
+    n=$(head -1 "$WORK/display")
+    export DISPLAY=:$n
+    problem=""
+    waitFor 5 xServerOwns "$n" "$serverPid" 2> "$WORK/xserver.check" || problem=$(tail -1 "$WORK/xserver.check")
+    [ -z "$problem" ] && { waitFor 5 xprop -root -len 0 WM_NAME > /dev/null 2> "$WORK/xserver.check" || problem=$(tail -1 "$WORK/xserver.check"); }
+    [ -z "$problem" ] && break
+    [ "$attempt" = 2 ] && desktopFailed "the X server on $DISPLAY takes no client: $problem" "$(tail -5 "$WORK/xvfb.log")"
     kill "$serverPid" 2> /dev/null
     wait "$serverPid" 2> /dev/null
   done
@@ -191,8 +265,8 @@ startDesktop() {
       weston --backend=headless-backend.so --use-pixman --xwayland --socket="$WAYLAND_DISPLAY" --width=1280 \
         --height=800 --idle-time=0 --debug > "$WORK/wm.log" 2>&1 &
       PIDS+=($!)
-      await "weston starts with XWayland" 30 grep -q "xserver listening on display :" "$WORK/wm.log" \
-        -- tail -3 "$WORK/wm.log" || finish
+      waitFor 30 grep -q "xserver listening on display :" "$WORK/wm.log" 2> /dev/null ||
+        desktopFailed "weston starts no XWayland: $(lastWords "$WORK/wm.log")" "$(tail -5 "$WORK/wm.log")"
       DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WORK/wm.log" | head -1)
       export DISPLAY
       dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR 2> /dev/null
@@ -205,22 +279,28 @@ startDesktop() {
       # Qt picks Wayland when it can; here it must talk to Xvfb.
       wm=(env QT_QPA_PLATFORM=xcb kwin_x11 --replace)
       ;;
-    muffin) wm=(muffin --replace --sm-disable) ;;
+    # Muffin 6.4 refuses a session it cannot tell is X11 ("Unsupported session type"); 5.x ignores this.
+    muffin) wm=(env XDG_SESSION_TYPE=x11 muffin --replace --sm-disable) ;;
     none) return 0 ;;
-    *)
-      fail "startDesktop knows the window manager $WM"
-      finish
-      ;;
+    *) desktopFailed "startDesktop knows no window manager $WM" ;;
   esac
   "${wm[@]}" > "$WORK/wm.log" 2>&1 &
   local wmPid=$!
   PIDS+=("$wmPid")
-  await "$WM starts" 30 wmReady -- sh -c "kill -0 $wmPid 2> /dev/null || echo 'it ended:'; tail -3 '$WORK/wm.log'" || finish
+  wmReadyOrGone() { wmReady || ! alive "$wmPid"; }
+  waitFor 30 wmReadyOrGone 2> /dev/null
+  if ! wmReady; then
+    local how="did not take the screen in 30 s" needs
+    alive "$wmPid" || how="ended"
+    needs=$(wmNeeds "$WM" "$WORK/wm.log")
+    desktopFailed "$WM $how: $(lastWords "$WORK/wm.log")${needs:+ ($needs)}" "$(tail -5 "$WORK/wm.log")"
+  fi
   if [ "$WM" = openbox ]; then
     xcompmgr > "$WORK/xcompmgr.log" 2>&1 &
     PIDS+=($!)
   fi
-  await "$WM runs a compositor" 30 ownsSelection _NET_WM_CM_S0 -- tail -3 "$WORK/wm.log"
+  waitFor 30 ownsSelection _NET_WM_CM_S0 2> /dev/null ||
+    desktopFailed "$WM runs no compositor: $(lastWords "$WORK/wm.log")" "$(tail -5 "$WORK/wm.log")"
 }
 
 # The program, on the bundle $BRINDLOW_RESOURCES (tests/e2e/bundle unless the suite sets another).
@@ -230,6 +310,7 @@ SAVE=$XDG_DATA_HOME/Brindlow/save.json
 
 launch() {  # launch LOG-NAME [ARGS...]: starts the program, sets APP and APP_ERR (its standard error)
   local log=$1; shift
+  launched=1
   APP_ERR=$WORK/$log.err
   "$BIN" "$@" > "$WORK/$log.out" 2> "$APP_ERR" &
   APP=$!
@@ -383,7 +464,8 @@ CONF
     +extension RANDR)
   startDesktop "$@"
   E2E_XSERVER=()
-  await "the X server shows two monitors, the second at (1280, 0)" 10 twoMonitors -- xrandr --listmonitors
+  waitFor 10 twoMonitors 2> /dev/null ||
+    desktopFailed "the X server shows no two monitors, the second at (1280, 0)" "$(xrandr --listmonitors 2>&1)"
 }
 
 # startSystemBus: a private bus standing for the system bus, for the suites' stand-ins of system

@@ -52,6 +52,17 @@ wmsOf() {
   fi
 }
 
+# unmountUnder DIR: unmounts what a service of a suite's session mounted under DIR, so that the folder
+# can go: the document portal mounts a FUSE file system at $XDG_RUNTIME_DIR/doc, which GLib puts
+# under XDG_CACHE_HOME when XDG_RUNTIME_DIR is not set (seen under kwin_x11 on Debian 13).
+unmountUnder() {
+  local mount
+  awk -v dir="$1/" 'index($2, dir) == 1 { print $2 }' /proc/mounts | sort -r | while read -r mount; do
+    fusermount3 -u -z "$mount" 2> /dev/null || fusermount -u -z "$mount" 2> /dev/null || umount -l "$mount" 2> /dev/null ||
+      echo "# could not unmount $mount"
+  done
+}
+
 total_passed=0
 total_failed=0
 declare -A wmSeconds=()
@@ -63,7 +74,7 @@ for name in "${suites[@]}"; do
     label="$name [$wm]"
     # Each manager that startDesktop knows is named as its program.
     if [ "$wm" != none ] && ! command -v "$wm" > /dev/null; then
-      echo "not ok - $label: no window manager $wm (make e2e installs every one the suites name)"
+      echo "not ok - $label: desktop did not start: no window manager $wm (the package $([ "$wm" = kwin_x11 ] && echo kwin-x11 || echo "$wm"); make deps-e2e installs every one the suites name)"
       total_failed=$((total_failed + 1))
       continue
     fi
@@ -87,6 +98,7 @@ for name in "${suites[@]}"; do
     [ -n "${wmSeconds[$wm]:-}" ] || wmOrder+=("$wm")
     wmSeconds[$wm]=$((${wmSeconds[$wm]:-0} + seconds))
     echo "# $label: $p passed, $f failed in $seconds s"
+    unmountUnder "$work"
     if [ -n "${E2E_KEEP:-}" ] || [ "$f" -gt 0 ]; then echo "# $label: logs kept in $work"; else rm -rf "$work"; fi
   done
 done

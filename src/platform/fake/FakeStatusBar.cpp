@@ -39,6 +39,18 @@ FakeStatusItem::~FakeStatusItem() {
   if (bar_ != nullptr) bar_->forget(this);
 }
 
+void FakeStatusItem::setVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  visibilityHandlers_.emit();
+}
+
+void FakeStatusItem::setButtonScreenRect(std::optional<GRect> rect) {
+  if (rect == buttonRect_) return;
+  buttonRect_ = rect;
+  visibilityHandlers_.emit();
+}
+
 void FakeStatusItem::setImage(std::shared_ptr<platform::Image> image) {
   ++imageSets_;
   image_ = std::dynamic_pointer_cast<FakeImage>(image);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HandlerList.h"
 #include "platform/StatusBar.h"
 
 namespace brindlow::fake {
@@ -64,6 +65,9 @@ class FakeStatusItem : public platform::StatusItem {
   void setMenuProvider(std::function<platform::MenuModel()> provider) override { provider_ = std::move(provider); }
   void invalidateMenu() override { ++invalidations_; }
   bool isVisible() const override { return visible_; }
+  platform::Subscription onVisibilityChanged(std::function<void()> handler) override {
+    return visibilityHandlers_.add(std::move(handler));
+  }
   std::optional<GRect> buttonScreenRect() const override { return buttonRect_; }
   bool knowsButtonGeometry() const override { return knowsGeometry_; }
   bool buttonWindowVisibleAndUnoccluded() const override { return buttonWindowVisible_; }
@@ -91,10 +95,11 @@ class FakeStatusItem : public platform::StatusItem {
   platform::MenuModel openMenu();
   // Opens the menu and runs the entry found by titles, e.g. {"Ground", "Windows"}; false if none.
   bool choose(const std::vector<std::string>& path);
-  void setVisible(bool visible) { visible_ = visible; }
+  // These two tell the visibility observers of a change.
+  void setVisible(bool visible);
   void setHasButton(bool has) { hasButton_ = has; }
   void setKnowsButtonGeometry(bool knows) { knowsGeometry_ = knows; }
-  void setButtonScreenRect(std::optional<GRect> rect) { buttonRect_ = rect; }
+  void setButtonScreenRect(std::optional<GRect> rect);
   void setButtonWindowVisible(bool visible) { buttonWindowVisible_ = visible; }
 
  private:
@@ -118,6 +123,7 @@ class FakeStatusItem : public platform::StatusItem {
   std::vector<std::string> hintsShown_;
   int hintsClosed_ = 0;
   bool removed_ = false;
+  platform::HandlerList<void()> visibilityHandlers_;
 };
 
 // Finds an entry by its titles, through submenus; null if there is none.

@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
+#include "platform/TaskbarEntry.h"
 #include "platform/linux/LinuxXProperty.h"
 #include "util/Log.h"
 
@@ -111,7 +112,8 @@ void LinuxApplication::showTaskbarEntry() {
   taskbarEntry_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(taskbarEntry_);
   gtk_window_set_title(window, "Brindlow");
-  gtk_window_set_icon_name(window, "brindlow");
+  findBuildTreeIcons();
+  gtk_window_set_icon_name(window, kApplicationId);
   gtk_window_set_default_size(window, 1, 1);
   gtk_window_set_focus_on_map(window, FALSE);
   gtk_widget_add_events(taskbarEntry_, GDK_PROPERTY_CHANGE_MASK);
@@ -121,6 +123,15 @@ void LinuxApplication::showTaskbarEntry() {
   entryIconic_ = false;
   gtk_window_iconify(window);  // before mapping: it maps straight into the taskbar
   gtk_widget_show(taskbarEntry_);
+}
+
+// The build tree stages the icons that `make install` puts under share/icons, beside the program;
+// installed, the folder under the prefix is one of the theme's own already.
+void LinuxApplication::findBuildTreeIcons() {
+  static bool done = false;
+  if (std::exchange(done, true)) return;
+  if (const std::string icons = folderBesideProgram("share/icons"); !icons.empty())
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icons.c_str());
 }
 
 void LinuxApplication::removeTaskbarEntry() {
@@ -137,44 +148,62 @@ gboolean LinuxApplication::onEntryProperty(GtkWidget* widget, GdkEventProperty* 
   auto* self = static_cast<LinuxApplication*>(data);
   GdkWindow* window = gtk_widget_get_window(widget);
   if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return FALSE;
-  GdkDisplay* display = gdk_window_get_display(window);
-  if (event->atom == gdk_atom_intern_static_string("WM_STATE")) {
-    self->entryStateChanged(window);
-    return FALSE;
-  }
-  if (event->atom != gdk_atom_intern_static_string("_NET_WM_STATE")) return FALSE;
-  const Atom hiddenAtom = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_HIDDEN");
-  bool hidden = false;
-  for (unsigned long atom : readProperty32(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window),
-                                           gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE"), XA_ATOM)) {
-    hidden = hidden || atom == hiddenAtom;
-  }
-  const bool restored = self->entryHidden_ && !hidden;
-  self->entryHidden_ = hidden;
-  // GDK writes the hidden state itself before the entry maps (i3 leaves it there while it tiles the
-  // entry); only the window manager's own word, once it manages the entry (WM_STATE), counts.
-  const Atom wmState = gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE");
-  if (hidden && !readProperty32(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window), wmState, wmState).empty()) {
-    self->entryKeptMinimised();
-  }
+  const bool wmState = event->atom == gdk_atom_intern_static_string("WM_STATE");
+  if (!wmState && event->atom != gdk_atom_intern_static_string("_NET_WM_STATE")) return FALSE;
+  const TaskbarEntry::Look look = lookOf(window);
+  const bool restored = self->entryHidden_ && !look.hidden;
+  self->entryHidden_ = look.hidden;
+  self->entryStateChanged(look);
   if (restored) self->later(&LinuxApplication::reopenFromTaskbar);
   return FALSE;
 }
 
-// The entry maps minimised. A window manager that keeps it in the normal state cannot keep it
-// minimised: tiling managers (i3) lay it over the screen, and muffin without a panel leaves a stray
-// frame. There the entry is taken away for this run; the pet's own menu stays. mutter and marco
-// write the normal state first and minimise a moment later, so the normal state must last. mutter
-// keeps a minimised window's WM_STATE normal and says _NET_WM_STATE_HIDDEN instead, which counts too.
-void LinuxApplication::entryStateChanged(GdkWindow* entry) {
-  constexpr unsigned long kNormalState = 1, kIconicState = 3;
+TaskbarEntry::Look LinuxApplication::lookOf(GdkWindow* entry) {
   GdkDisplay* display = gdk_window_get_display(entry);
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  const Window xid = GDK_WINDOW_XID(entry);
+  TaskbarEntry::Look look;
   const Atom wmState = gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE");
-  const auto state = readProperty32(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(entry), wmState, wmState);
-  if (state.empty()) return;
-  if (state.front() == kIconicState) entryKeptMinimised();
-  if (state.front() != kNormalState || entryIconic_ || entryCheck_.isPending()) return;
-  entryCheck_ = loop_.scheduleAfter(kEntrySettle, [this] { refuseEntry(); });
+  if (const auto state = readProperty32(xdisplay, xid, wmState, wmState); !state.empty())
+    look.wmState = static_cast<TaskbarEntry::WmState>(state.front());
+  const Atom hiddenAtom = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_HIDDEN");
+  for (unsigned long atom :
+       readProperty32(xdisplay, xid, gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE"), XA_ATOM)) {
+    look.hidden = look.hidden || atom == hiddenAtom;
+  }
+  gdk_x11_display_error_trap_push(display);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(xdisplay, xid, &attributes) != 0) {
+    look.viewable = attributes.map_state == IsViewable;
+    look.width = attributes.width;
+    look.height = attributes.height;
+  }
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return look;
+}
+
+// The entry maps minimised. A window manager that keeps it shown cannot keep it minimised: tiling
+// managers (i3) lay it over the screen. There the entry is taken away for this run; the pet's own menu
+// stays. mutter and marco write the normal state first and minimise a moment later, so the entry is
+// judged once the manager has had a moment (TaskbarEntry::keptMinimised), from what it looks like
+// then; an iconic state decides at once.
+void LinuxApplication::entryStateChanged(const TaskbarEntry::Look& look) {
+  if (!look.wmState || entryIconic_) return;
+  if (look.wmState == TaskbarEntry::WmState::iconic) {
+    entryKeptMinimised();
+  } else if (!entryCheck_.isPending()) {
+    entryCheck_ = loop_.scheduleAfter(kEntrySettle, [this] { judgeEntry(); });
+  }
+}
+
+void LinuxApplication::judgeEntry() {
+  if (taskbarEntry_ == nullptr || entryIconic_) return;
+  GdkWindow* window = gtk_widget_get_window(taskbarEntry_);
+  if (window != nullptr && GDK_IS_X11_WINDOW(window) && TaskbarEntry::keptMinimised(lookOf(window))) {
+    entryKeptMinimised();
+  } else {
+    refuseEntry();
+  }
 }
 
 void LinuxApplication::entryKeptMinimised() {

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/MainLoop.h"
 #include "platform/TaskHandle.h"
+#include "platform/TaskbarEntry.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/TerminateHandshake.h"
 
@@ -19,7 +20,8 @@ namespace brindlow::lnx {
 // the window goes back to the taskbar), and closing it there quits. `unlisted` removes that window; the
 // application's own windows always skip the taskbar. Without a window manager that hides windows
 // (_NET_WM_STATE_HIDDEN) there is no taskbar and `listed` shows nothing; nor where the window
-// manager puts the entry in the normal state instead of keeping it minimised (tiling managers).
+// manager shows the entry instead of keeping it minimised (tiling managers). The entry's icon is the
+// application's, by its installed name; run from the build tree, from the icons staged there.
 //
 // Launching the program again is the other reopen: the new instance calls Activate of
 // org.freedesktop.Application on the running one's application-id path of the session bus
@@ -43,6 +45,7 @@ class LinuxApplication : public platform::Application {
   void later(void (LinuxApplication::*step)());
   void finish();
   void showTaskbarEntry();
+  static void findBuildTreeIcons();
   void removeTaskbarEntry();
   void reopenFromTaskbar();
   void reopen();
@@ -53,7 +56,9 @@ class LinuxApplication : public platform::Application {
   bool hasVisibleWindows() const;
   static gboolean onEntryProperty(GtkWidget* widget, GdkEventProperty* event, gpointer self);
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
-  void entryStateChanged(GdkWindow* entry);
+  static TaskbarEntry::Look lookOf(GdkWindow* entry);
+  void entryStateChanged(const TaskbarEntry::Look& look);
+  void judgeEntry();
   void entryKeptMinimised();
   void refuseEntry();
 
@@ -63,9 +68,9 @@ class LinuxApplication : public platform::Application {
   platform::TerminateHandshake handshake_;
   GtkWidget* taskbarEntry_ = nullptr;
   bool entryHidden_ = false;  // as the window manager last said (_NET_WM_STATE_HIDDEN)
-  bool entryIconic_ = false;  // the window manager has kept the entry minimised (WM_STATE)
+  bool entryIconic_ = false;  // the window manager has kept the entry minimised
   bool entryRefused_ = false;  // it could not: no entry for the rest of the run
-  platform::TaskHandle entryCheck_;  // the entry's normal state, unless it is minimised by then
+  platform::TaskHandle entryCheck_;  // judges the entry once the manager has had a moment
   std::vector<guint> signalSources_;
   GObjectPtr<GDBusConnection> bus_;
   guint busObject_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,19 @@ class LinuxNotificationClient {
  private:
   struct State;
   struct Call;
+  static void askCapabilities(const std::shared_ptr<State>& state);
+  static void onServerAppeared(GDBusConnection* bus, const gchar* name, const gchar* owner, gpointer self);
+  static void onServerVanished(GDBusConnection* bus, const gchar* name, gpointer self);
   static void onCapabilities(GObject* source, GAsyncResult* result, gpointer data);
+  static void notify(const std::shared_ptr<State>& state, const std::string& appName, const std::string& icon,
+                     std::string_view text, int milliseconds);
   static void onShown(GObject* source, GAsyncResult* result, gpointer data);
 
   // Shared with the calls on their way: replies arrive later and may find the client gone or the
   // notification replaced.
   std::shared_ptr<State> state_;
+  guint watch_ = 0;     // of the server's bus name
+  std::string owner_;   // the server's unique name, empty while none owns it
 };
 
 }  // namespace brindlow::lnx

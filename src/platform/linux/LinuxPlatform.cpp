@@ -52,7 +52,7 @@ struct LinuxPlatform::Services {
   LinuxKeyTap keyTap{loop};
   LinuxWindowList windowList;
   LinuxWebEngine webEngine;
-  LinuxStatusBar statusBar{kApplicationId, resources.resourcePath("icons")};
+  LinuxStatusBar statusBar{loop, kApplicationId, resources.resourcePath("icons")};
   LinuxSystemEvents systemEvents{loop, locale};
   LinuxScreensAsleep screensAsleep{systemEvents};  // what the core sees: screens asleep, then the rest
   // Last, so it goes first: completions it keeps may hold the last owner of core objects, which must

@@ -24,8 +24,9 @@ int devicePixels(double points, int scale) {
 
 }  // namespace
 
-LinuxStatusBar::LinuxStatusBar(std::string applicationId, std::optional<std::string> iconDirectory)
-    : applicationId_(std::move(applicationId)), iconDirectory_(std::move(iconDirectory)) {}
+LinuxStatusBar::LinuxStatusBar(platform::MainLoop& loop, std::string applicationId,
+                               std::optional<std::string> iconDirectory)
+    : loop_(loop), applicationId_(std::move(applicationId)), iconDirectory_(std::move(iconDirectory)) {}
 
 LinuxStatusBar::~LinuxStatusBar() {
   if (popup_) {
@@ -35,7 +36,7 @@ LinuxStatusBar::~LinuxStatusBar() {
 }
 
 std::unique_ptr<platform::StatusItem> LinuxStatusBar::createItem() {
-  return std::make_unique<LinuxStatusItem>(applicationId_, iconDirectory_);
+  return std::make_unique<LinuxStatusItem>(loop_, applicationId_, iconDirectory_);
 }
 
 std::shared_ptr<platform::Image> LinuxStatusBar::decodeImage(const std::vector<uint8_t>& png, double widthPt,
@@ -57,34 +58,13 @@ std::shared_ptr<platform::Image> LinuxStatusBar::decodeImage(const std::vector<u
 }
 
 void LinuxStatusBar::popUpMenu(platform::MenuModel model, platform::PetPanel*) {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (!pointer) return;
   if (popup_) {
     g_signal_handlers_disconnect_by_data(popup_.get(), this);
     gtk_widget_destroy(popup_.get());
   }
   popup_ = buildMenu(model);
   connectSignal<onDeactivate>(GTK_MENU_SHELL(popup_.get()), "deactivate", this);
-
-  // A press at the pointer on the root window: the menu opens where the pointer is, on any screen.
-  GdkScreen* screen = nullptr;
-  gint x = 0;
-  gint y = 0;
-  gdk_device_get_position(pointer, &screen, &x, &y);
-  if (!screen) return;
-  const GlibPtr<GdkEvent, gdk_event_free> owned(gdk_event_new(GDK_BUTTON_PRESS));
-  GdkEvent* event = owned.get();
-  // The event holds a reference to its window, which it drops when it goes.
-  event->button.window = retain(gdk_screen_get_root_window(screen)).release();
-  event->button.send_event = TRUE;
-  event->button.time = GDK_CURRENT_TIME;
-  event->button.x = event->button.x_root = x;
-  event->button.y = event->button.y_root = y;
-  event->button.button = GDK_BUTTON_SECONDARY;
-  gdk_event_set_device(event, pointer);
-  gtk_menu_popup_at_pointer(GTK_MENU(popup_.get()), event);
+  popUpAtPointer(popup_.get());
 }
 
 void LinuxStatusBar::onDeactivate(GtkMenuShell* menu, gpointer self) {

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/MainLoop.h"
 #include "platform/StatusBar.h"
 #include "platform/linux/GlibUtil.h"
 
@@ -13,7 +14,7 @@ namespace brindlow::lnx {
 class LinuxStatusBar final : public platform::StatusBar {
  public:
   // `iconDirectory` holds the shipped symbolic icons ("brindlow-paw-symbolic").
-  LinuxStatusBar(std::string applicationId, std::optional<std::string> iconDirectory);
+  LinuxStatusBar(platform::MainLoop& loop, std::string applicationId, std::optional<std::string> iconDirectory);
   ~LinuxStatusBar() override;
   LinuxStatusBar(const LinuxStatusBar&) = delete;
   LinuxStatusBar& operator=(const LinuxStatusBar&) = delete;
@@ -28,6 +29,7 @@ class LinuxStatusBar final : public platform::StatusBar {
  private:
   static void onDeactivate(GtkMenuShell* menu, gpointer self);
 
+  platform::MainLoop& loop_;
   std::string applicationId_;
   std::optional<std::string> iconDirectory_;
   GObjectPtr<GtkWidget> popup_;

@@ -13,17 +13,37 @@ namespace {
 constexpr const char* kPawIcon = "brindlow-paw-symbolic";
 constexpr gint kHintMilliseconds = 8000;
 
+// One group for every menu, never freed: the menu exporter still disconnects from an item's group
+// while the old menu goes, after the menu itself has let go of it.
+GtkAccelGroup* menuKeys() {
+  static GtkAccelGroup* const keys = gtk_accel_group_new();
+  return keys;
+}
+
 void runSelect(GtkMenuItem*, gpointer data) {
   // Copied: the action may rebuild the menu that holds this item.
   auto select = *static_cast<std::function<void()>*>(data);
   if (select) select();
 }
 
-GObjectPtr<GtkWidget> buildMenu(const platform::MenuModel& model, GtkAccelGroup* keys);
+}  // namespace
 
-GtkWidget* buildItem(const platform::MenuItemModel& model, GtkAccelGroup* keys) {
+// One toolkit item of a built menu, for changing it in place: its widget, the action it runs (owned
+// by its signal connection) and its submenu's items.
+struct LinuxStatusItem::BuiltItem {
+  GtkWidget* widget = nullptr;
+  std::function<void()>* select = nullptr;
+  std::vector<BuiltItem> children;
+};
+
+namespace {
+
+GObjectPtr<GtkWidget> buildMenu(const platform::MenuModel& model, GtkAccelGroup* keys,
+                                std::vector<LinuxStatusItem::BuiltItem>* built);
+
+GtkWidget* buildItem(const platform::MenuItemModel& model, GtkAccelGroup* keys, LinuxStatusItem::BuiltItem& built) {
   using Kind = platform::MenuItemModel::Kind;
-  if (model.kind == Kind::separator) return gtk_separator_menu_item_new();
+  if (model.kind == Kind::separator) return built.widget = gtk_separator_menu_item_new();
   GtkWidget* item = nullptr;
   if (model.kind == Kind::action && model.checked) {
     item = gtk_check_menu_item_new_with_label(model.title.c_str());
@@ -32,12 +52,14 @@ GtkWidget* buildItem(const platform::MenuItemModel& model, GtkAccelGroup* keys) 
   } else {
     item = gtk_menu_item_new_with_label(model.title.c_str());
   }
+  built.widget = item;
   gtk_widget_set_sensitive(item, model.enabled && model.kind != Kind::label);
   if (model.kind == Kind::submenu) {
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(model.children, keys).get());
-  } else if (model.kind == Kind::action && model.onSelect) {
-    connectSignal<runSelect>(GTK_MENU_ITEM(item), "activate",
-                             std::make_unique<std::function<void()>>(model.onSelect));
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(model.children, keys, &built.children).get());
+  } else if (model.kind == Kind::action) {
+    auto select = std::make_unique<std::function<void()>>(model.onSelect);
+    built.select = select.get();
+    connectSignal<runSelect>(GTK_MENU_ITEM(item), "activate", std::move(select));
   }
   if (!model.shortcut.empty()) {
     // An accelerator of the menu's group: the popped-up menu shows it beside the title, and the
@@ -48,12 +70,34 @@ GtkWidget* buildItem(const platform::MenuItemModel& model, GtkAccelGroup* keys) 
   return item;
 }
 
-GObjectPtr<GtkWidget> buildMenu(const platform::MenuModel& model, GtkAccelGroup* keys) {
+GObjectPtr<GtkWidget> buildMenu(const platform::MenuModel& model, GtkAccelGroup* keys,
+                                std::vector<LinuxStatusItem::BuiltItem>* built) {
   auto menu = adoptFloating(gtk_menu_new());
   gtk_menu_set_accel_group(GTK_MENU(menu.get()), keys);
-  for (const auto& entry : model) gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), buildItem(entry, keys));
+  std::vector<LinuxStatusItem::BuiltItem> items(model.size());
+  for (size_t i = 0; i < model.size(); ++i)
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), buildItem(model[i], keys, items[i]));
   gtk_widget_show_all(menu.get());
+  if (built != nullptr) *built = std::move(items);
   return menu;
+}
+
+// Brings the items built from a menu of the same shape (platform::sameMenuShape) to `model`: titles,
+// enabled states and actions; an item's mark is part of its shape.
+void updateItems(const platform::MenuModel& model, std::vector<LinuxStatusItem::BuiltItem>& built) {
+  using Kind = platform::MenuItemModel::Kind;
+  for (size_t i = 0; i < model.size() && i < built.size(); ++i) {
+    const auto& entry = model[i];
+    auto& item = built[i];
+    if (entry.kind == Kind::separator) continue;
+    // Only real changes: the menu exporter sends each one to the host.
+    if (g_strcmp0(gtk_menu_item_get_label(GTK_MENU_ITEM(item.widget)), entry.title.c_str()) != 0)
+      gtk_menu_item_set_label(GTK_MENU_ITEM(item.widget), entry.title.c_str());
+    const bool sensitive = entry.enabled && entry.kind != Kind::label;
+    if (gtk_widget_get_sensitive(item.widget) != sensitive) gtk_widget_set_sensitive(item.widget, sensitive);
+    if (item.select != nullptr) *item.select = entry.onSelect;
+    updateItems(entry.children, item.children);
+  }
 }
 
 constexpr const char* kItemPathPrefix = "/org/ayatana/NotificationItem/";
@@ -70,19 +114,43 @@ std::string itemPath(const std::string& applicationId) {
 }  // namespace
 
 GObjectPtr<GtkWidget> buildMenu(const platform::MenuModel& model) {
-  // One group for every menu, never freed: the menu exporter still disconnects from an item's group
-  // while the old menu goes, after the menu itself has let go of it.
-  static GtkAccelGroup* const keys = gtk_accel_group_new();
-  return buildMenu(model, keys);
+  return buildMenu(model, menuKeys(), nullptr);
 }
 
-// The item's ToolTip property, which the indicator library does not export: a filter on the session
-// connection answers Get for it beside the library, and adds it to the library's GetAll replies.
-// Filters run on GDBus's worker thread, hence the lock.
-struct LinuxStatusItem::ToolTip {
+void popUpAtPointer(GtkWidget* menu) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  // A press at the pointer on the root window: the menu opens where the pointer is, on any screen.
+  GdkScreen* screen = nullptr;
+  gint x = 0;
+  gint y = 0;
+  gdk_device_get_position(pointer, &screen, &x, &y);
+  if (!screen) return;
+  const GlibPtr<GdkEvent, gdk_event_free> owned(gdk_event_new(GDK_BUTTON_PRESS));
+  GdkEvent* event = owned.get();
+  // The event holds a reference to its window, which it drops when it goes.
+  event->button.window = retain(gdk_screen_get_root_window(screen)).release();
+  event->button.send_event = TRUE;
+  event->button.time = GDK_CURRENT_TIME;
+  event->button.x = event->button.x_root = x;
+  event->button.y = event->button.y_root = y;
+  event->button.button = GDK_BUTTON_SECONDARY;
+  gdk_event_set_device(event, pointer);
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), event);
+}
+
+// What the indicator library does not do on the bus: the item's ToolTip property, and its Activate
+// method (LXQt's panel calls it on a left click; the menu opens, as a left click opens it elsewhere).
+// A filter on the session connection answers Get for ToolTip beside the library, adds it to the
+// library's GetAll replies and answers Activate. Filters run on GDBus's worker thread, hence the lock;
+// Activate goes to the item on the main loop, through `owner`, which the item empties when it goes.
+struct LinuxStatusItem::BusFilter {
   std::mutex lock;
   std::string title;
   std::set<std::pair<std::string, guint32>> getAll;  // (caller, serial) of GetAll calls not yet answered
+  std::shared_ptr<LinuxStatusItem*> owner;
 
   // (sa(iiay)ss): icon name, icon pixmaps, title, description; the item's own icon stands.
   GVariant* value() {
@@ -94,7 +162,7 @@ struct LinuxStatusItem::ToolTip {
   // Takes `message` and returns what goes on in its place (null for nothing); on a failure the message
   // goes on as it came.
   static GDBusMessage* filter(GDBusConnection* bus, GDBusMessage* message, gboolean incoming, gpointer data) {
-    auto* self = static_cast<ToolTip*>(data);
+    auto* self = static_cast<BusFilter*>(data);
     GDBusMessage* next = message;
     guarded("the tray item's tooltip",
             [&] { next = incoming ? self->onIncoming(bus, message) : self->onOutgoing(message); });
@@ -105,9 +173,17 @@ struct LinuxStatusItem::ToolTip {
     const char* path = g_dbus_message_get_path(message);
     GVariant* body = g_dbus_message_get_body(message);
     if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL || path == nullptr ||
-        !g_str_has_prefix(path, kItemPathPrefix) ||
-        g_strcmp0(g_dbus_message_get_interface(message), kDBusProperties) != 0 || body == nullptr)
+        !g_str_has_prefix(path, kItemPathPrefix))
       return message;
+    if (g_strcmp0(g_dbus_message_get_interface(message), kItemInterface) == 0 &&
+        g_strcmp0(g_dbus_message_get_member(message), "Activate") == 0) {
+      const auto reply = adopt(g_dbus_message_new_method_reply(message));
+      g_dbus_connection_send_message(bus, reply.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+      g_object_unref(message);
+      g_idle_add(guard<onActivate>, handOver(std::make_unique<std::shared_ptr<LinuxStatusItem*>>(owner)));
+      return nullptr;
+    }
+    if (g_strcmp0(g_dbus_message_get_interface(message), kDBusProperties) != 0 || body == nullptr) return message;
     const char* member = g_dbus_message_get_member(message);
     if (g_strcmp0(member, "Get") == 0 && g_variant_is_of_type(body, G_VARIANT_TYPE("(ss)"))) {
       const gchar* interface = nullptr;
@@ -130,6 +206,12 @@ struct LinuxStatusItem::ToolTip {
       }
     }
     return message;
+  }
+
+  static gboolean onActivate(gpointer data) {
+    const auto owner = takeBack<std::shared_ptr<LinuxStatusItem*>>(data);
+    if (LinuxStatusItem* item = **owner; item != nullptr && item->menu_) popUpAtPointer(item->menu_.get());
+    return G_SOURCE_REMOVE;
   }
 
   GDBusMessage* onOutgoing(GDBusMessage* message) {
@@ -160,19 +242,21 @@ struct LinuxStatusItem::ToolTip {
   }
 };
 
-LinuxStatusItem::LinuxStatusItem(std::string applicationId, std::optional<std::string> iconDirectory)
-    : applicationId_(std::move(applicationId)), iconDirectory_(std::move(iconDirectory)) {
+LinuxStatusItem::LinuxStatusItem(platform::MainLoop& loop, std::string applicationId,
+                                 std::optional<std::string> iconDirectory)
+    : applicationId_(std::move(applicationId)), iconDirectory_(std::move(iconDirectory)), visibilityHandlers_(loop) {
   // Our own symbolic paw stands for the system's "pawprint.fill".
   indicator_ = LinuxIndicator::create(applicationId_.c_str(), kPawIcon,
                                       iconDirectory_ ? iconDirectory_->c_str() : nullptr);
-  LinuxIndicator::setFallbackListener(indicator_.get(), [this](GtkStatusIcon* icon) { fallbackIcon_ = icon; });
+  LinuxIndicator::setFallbackListener(indicator_.get(), [this](GtkStatusIcon* icon) { fallbackChanged(icon); });
   connectSignal<onConnectionChanged>(indicator_.get(), APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, this);
   bus_ = busOrNull(G_BUS_TYPE_SESSION);
   if (bus_) {
-    auto toolTip = std::make_unique<ToolTip>();
-    toolTip_ = toolTip.get();
-    toolTipFilter_ = g_dbus_connection_add_filter(bus_.get(), guard<ToolTip::filter>, handOver(std::move(toolTip)),
-                                                  guard<dropHandedOver<ToolTip>>);
+    auto filter = std::make_unique<BusFilter>();
+    filter->owner = owner_;
+    filter_ = filter.get();
+    filterId_ = g_dbus_connection_add_filter(bus_.get(), guard<BusFilter::filter>, handOver(std::move(filter)),
+                                             guard<dropHandedOver<BusFilter>>);
   }
   // Without a menu an indicator is not shown at all.
   setMenu(buildMenu({}));
@@ -182,10 +266,38 @@ LinuxStatusItem::LinuxStatusItem(std::string applicationId, std::optional<std::s
 LinuxStatusItem::~LinuxStatusItem() { remove(); }
 
 void LinuxStatusItem::onConnectionChanged(AppIndicator*, gboolean connected, gpointer self) {
-  static_cast<LinuxStatusItem*>(self)->registered_ = connected;
+  auto* item = static_cast<LinuxStatusItem*>(self);
+  item->registered_ = connected;
+  item->visibilityHandlers_.postNotify();
+}
+
+// An XEmbed tray that appears after us embeds the icon then, and the tray gives it its size after.
+void LinuxStatusItem::fallbackChanged(GtkStatusIcon* icon) {
+  if (fallbackIcon_ != nullptr) g_signal_handlers_disconnect_by_data(fallbackIcon_, this);
+  fallbackIcon_ = icon;
+  if (icon != nullptr) {
+    connectSignal<onEmbeddedChanged>(G_OBJECT(icon), "notify::embedded", this);
+    connectSignal<onFallbackResized>(icon, "size-changed", this);
+  }
+  showFallbackToolTip();
+  visibilityHandlers_.postNotify();
+}
+
+void LinuxStatusItem::onEmbeddedChanged(GObject*, GParamSpec*, gpointer self) {
+  static_cast<LinuxStatusItem*>(self)->visibilityHandlers_.postNotify();
+}
+
+gboolean LinuxStatusItem::onFallbackResized(GtkStatusIcon*, gint, gpointer self) {
+  static_cast<LinuxStatusItem*>(self)->visibilityHandlers_.postNotify();
+  return FALSE;  // the library's own handler sizes the icon
 }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // GtkStatusIcon is what the library's fallback is made of
+
+// The library gives its XEmbed icon no tooltip; it gets the one the StatusNotifier item has.
+void LinuxStatusItem::showFallbackToolTip() {
+  if (fallbackIcon_ != nullptr && !tip_.empty()) gtk_status_icon_set_tooltip_text(fallbackIcon_, tip_.c_str());
+}
 
 bool LinuxStatusItem::embedded() const {
   return fallbackIcon_ != nullptr && gtk_status_icon_is_embedded(fallbackIcon_);
@@ -238,10 +350,11 @@ void LinuxStatusItem::setToolTip(std::string_view tip) {
   if (!indicator_) return;
   tip_ = std::string(tip);
   app_indicator_set_title(indicator_.get(), tip_.c_str());  // hosts without ToolTip show the title
-  if (!toolTip_) return;
+  showFallbackToolTip();
+  if (!filter_) return;
   {
-    std::lock_guard guard(toolTip_->lock);
-    toolTip_->title = tip_;
+    std::lock_guard guard(filter_->lock);
+    filter_->title = tip_;
   }
   g_dbus_connection_emit_signal(bus_.get(), nullptr, itemPath(applicationId_).c_str(), kItemInterface, "NewToolTip",
                                 nullptr, nullptr);
@@ -267,13 +380,31 @@ gboolean LinuxStatusItem::onRebuild(gpointer self) {
 void LinuxStatusItem::rebuildMenu() {
   if (!indicator_ || !provider_) return;
   auto provider = provider_;
-  const platform::MenuModel model = provider();
-  if (indicator_) setMenu(buildMenu(model));
+  platform::MenuModel model = provider();
+  if (!indicator_) return;
+  // A menu open on screen closes when it is replaced: where only texts and states changed (the
+  // page's status lines, counted keys) the items change in place.
+  if (menu_ && platform::sameMenuShape(shown_, model)) {
+    updateItems(model, built_);
+  } else {
+    std::vector<BuiltItem> built;
+    setMenu(buildMenu(model, menuKeys(), &built));
+    built_ = std::move(built);
+  }
+  shown_ = std::move(model);
 }
 
 void LinuxStatusItem::showHint(std::string_view text) {
   if (!indicator_) return;
-  hint_.show(tip_.empty() ? applicationId_ : tip_, !iconPath_.empty() ? iconPath_ : kPawIcon, text, kHintMilliseconds);
+  // The daemon is another process: it finds the paw by its path also where no theme has it (run
+  // from the build tree).
+  std::string icon = iconPath_;
+  if (icon.empty() && iconDirectory_) {
+    const GCharPtr name(g_strdup_printf("%s.svg", kPawIcon));
+    const GCharPtr paw(g_canonicalize_filename(name.get(), iconDirectory_->c_str()));
+    if (g_file_test(paw.get(), G_FILE_TEST_IS_REGULAR)) icon = paw.get();
+  }
+  hint_.show(tip_.empty() ? applicationId_ : tip_, !icon.empty() ? icon : kPawIcon, text, kHintMilliseconds);
 }
 
 void LinuxStatusItem::closeHint() { hint_.close(); }
@@ -283,17 +414,21 @@ void LinuxStatusItem::remove() {
   closeHint();
   if (rebuild_) g_source_remove(rebuild_);
   rebuild_ = 0;
-  if (toolTipFilter_) g_dbus_connection_remove_filter(bus_.get(), toolTipFilter_);  // frees toolTip_ once idle
-  toolTipFilter_ = 0;
-  toolTip_ = nullptr;
+  *owner_ = nullptr;
+  if (filterId_) g_dbus_connection_remove_filter(bus_.get(), filterId_);  // frees filter_ once idle
+  filterId_ = 0;
+  filter_ = nullptr;
   g_signal_handlers_disconnect_by_data(indicator_.get(), this);
   LinuxIndicator::setFallbackListener(indicator_.get(), nullptr);
+  if (fallbackIcon_ != nullptr) g_signal_handlers_disconnect_by_data(fallbackIcon_, this);
   fallbackIcon_ = nullptr;
   app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_PASSIVE);
   indicator_.reset();
   registered_ = false;
   if (menu_) gtk_widget_destroy(menu_.get());
   menu_.reset();
+  built_.clear();
+  shown_.clear();
 }
 
 }  // namespace brindlow::lnx

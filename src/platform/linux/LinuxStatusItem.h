@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
@@ -11,6 +12,7 @@
 #include "platform/StatusItem.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxNotificationClient.h"
+#include "platform/linux/PostedObservers.h"
 
 namespace brindlow::lnx {
 
@@ -27,16 +29,20 @@ class LinuxImage final : public platform::Image {
 // A GtkMenu built from the model, its floating reference sunk; choosing an item runs its onSelect from
 // the main loop.
 GObjectPtr<GtkWidget> buildMenu(const platform::MenuModel& model);
+// Opens `menu` at the pointer, wherever it is.
+void popUpAtPointer(GtkWidget* menu);
 
 // The tray item: an ayatana app indicator (LinuxIndicator). Hosts read the exported menu whenever they like and
-// seldom say when it opens, so the menu is rebuilt from the provider (on a later turn) whenever the
-// core says what it shows has changed; shortcuts travel as the menu items' accelerators, the tooltip as
+// seldom say when it opens, so the menu follows the provider (on a later turn) whenever the core says
+// what it shows has changed: its items change in place while its shape stays (a menu open on screen
+// stays open), and it is rebuilt when items come or go; shortcuts travel as the menu items'
+// accelerators, the tooltip as
 // the item's ToolTip. The hint is a desktop notification (LinuxNotificationClient). Registered with a
 // StatusNotifier host, the button's place on screen is never known; without one, the library falls
 // back to an XEmbed tray icon, which is seen once a tray embeds it, at the place the tray gives it.
 class LinuxStatusItem final : public platform::StatusItem {
  public:
-  LinuxStatusItem(std::string applicationId, std::optional<std::string> iconDirectory);
+  LinuxStatusItem(platform::MainLoop& loop, std::string applicationId, std::optional<std::string> iconDirectory);
   ~LinuxStatusItem() override;
   LinuxStatusItem(const LinuxStatusItem&) = delete;
   LinuxStatusItem& operator=(const LinuxStatusItem&) = delete;
@@ -49,6 +55,9 @@ class LinuxStatusItem final : public platform::StatusItem {
   void setMenuProvider(std::function<platform::MenuModel()> provider) override;
   void invalidateMenu() override;
   bool isVisible() const override { return registered_ || embedded(); }
+  platform::Subscription onVisibilityChanged(std::function<void()> handler) override {
+    return visibilityHandlers_.add(std::move(handler));
+  }
   std::optional<GRect> buttonScreenRect() const override;
   bool knowsButtonGeometry() const override { return !registered_; }
   bool buttonWindowVisibleAndUnoccluded() const override { return isVisible(); }
@@ -56,10 +65,16 @@ class LinuxStatusItem final : public platform::StatusItem {
   void closeHint() override;
   void remove() override;
 
+  struct BuiltItem;
+
  private:
-  struct ToolTip;
+  struct BusFilter;
   static void onConnectionChanged(AppIndicator* indicator, gboolean connected, gpointer self);
+  void fallbackChanged(GtkStatusIcon* icon);
+  static void onEmbeddedChanged(GObject* icon, GParamSpec*, gpointer self);
+  static gboolean onFallbackResized(GtkStatusIcon* icon, gint size, gpointer self);
   bool embedded() const;
+  void showFallbackToolTip();
   static gboolean onRebuild(gpointer self);
   void rebuildMenu();
   void setMenu(GObjectPtr<GtkWidget> menu);
@@ -68,6 +83,8 @@ class LinuxStatusItem final : public platform::StatusItem {
   std::optional<std::string> iconDirectory_;
   GObjectPtr<AppIndicator> indicator_;
   GObjectPtr<GtkWidget> menu_;
+  platform::MenuModel shown_;      // what menu_ was last built or updated from
+  std::vector<BuiltItem> built_;   // its items
   std::function<platform::MenuModel()> provider_;
   guint rebuild_ = 0;
   bool registered_ = false;
@@ -78,9 +95,11 @@ class LinuxStatusItem final : public platform::StatusItem {
   std::string iconPath_;
   int nextFace_ = 0;
   LinuxNotificationClient hint_;
+  PostedObservers visibilityHandlers_;
   GObjectPtr<GDBusConnection> bus_;  // the session bus the indicator library exports the item on
-  ToolTip* toolTip_ = nullptr;       // owned by the bus filter
-  guint toolTipFilter_ = 0;
+  BusFilter* filter_ = nullptr;  // owned by the bus connection
+  guint filterId_ = 0;
+  std::shared_ptr<LinuxStatusItem*> owner_ = std::make_shared<LinuxStatusItem*>(this);
 };
 
 }  // namespace brindlow::lnx

@@ -1,6 +1,9 @@
 # shellcheck shell=bash
 # The seam's conformance suite (tests/conformance/) on the real backend, on this suite's desktop:
-# the same promises the unit tests hold the fake to, read back from the X server.
+# the same promises the unit tests hold the fake to, read back from the X server. Under each stacking
+# manager, since each treats the below layer and the strips in its own way.
+# shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
+E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
 
 conformance=${BRINDLOW_CONFORMANCE_BIN:-$(dirname "$BIN")/seam_conformance_linux}

@@ -6,7 +6,7 @@
 # on it, while the panel is open and during a drag, and screen keys across mode changes, a framebuffer
 # smaller than both monitors and a mirror.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
-E2E_WMS="openbox xfwm4 mutter marco muffin"
+E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 installed() { local c; for c in "$@"; do command -v "$c" || return; done; }
 await "Xorg and xrandr are installed (make e2e installs them)" 0 installed Xorg xrandr || finish
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/monitors

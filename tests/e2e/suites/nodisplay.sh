@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # `make run` on a fresh home without a display that answers: no DISPLAY, a TCP display nothing listens
 # on (localhost:0), a local socket left behind by a server that is gone. Each time one line says why,
-# at once, and nothing is installed or built; a display that answers passes the check.
+# at once, and nothing is installed or built; a display that answers passes the check, one that
+# refuses this user (no cookie) does not.
 # shellcheck disable=SC2034 # run.sh reads this line: no window manager is needed
 E2E_WMS="none"
 export HOME=$WORK/home
@@ -45,3 +46,13 @@ check "DISPLAY=:$n with a socket nothing listens on: one line" saysOnce "no X se
 startDesktop none  # Xvfb alone
 answers() { make -C "$ROOT" --no-print-directory need-display > "$WORK/answers.out" 2>&1 && [ ! -s "$WORK/answers.out" ]; }
 check "DISPLAY=$DISPLAY of a running Xvfb passes the check silently" answers -- cat "$WORK/answers.out"
+
+# A display that listens but lets in only the holders of its cookie: the check connects as this user
+# (without the cookie) and says that it is refused.
+xauth -f "$WORK/server.auth" add :0 . "$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')"
+Xvfb -displayfd 5 -auth "$WORK/server.auth" -nolisten tcp 5> "$WORK/refusing.display" 2> "$WORK/refusing.log" &
+PIDS+=($!)
+await "an X server that asks for a cookie starts" 10 grep -qx '[0-9]\+' "$WORK/refusing.display" -- cat "$WORK/refusing.log" ||
+  finish
+runWithout refused DISPLAY=":$(head -1 "$WORK/refusing.display")" XAUTHORITY=/dev/null
+check "a display that refuses this user: one line that says so" saysOnce "does not let this user in" -- said

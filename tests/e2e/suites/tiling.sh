@@ -68,3 +68,14 @@ check "still no window of ours but the pet" onlyThePet "$pet" -- oursSeen
 
 terminate
 check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState
+
+# ---- The entry switched on at the last start maps at once, and i3 tiles it while its hidden state
+# stays: it is left out as well
+launch again
+awaitReady "the second start reaches its ready phase" || finish
+expect "the entry switched on before is left out at this start too" \
+  5 grep -q "taskbar: the window manager cannot keep the entry minimised, left out" "$APP_ERR" -- grep taskbar: "$APP_ERR"
+expect "and no window of ours is managed by i3" 5 not managedOfOurs
+check "the only window of ours on the screen is the pet" onlyThePet "$pet" -- oursSeen
+terminate
+check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState

@@ -182,6 +182,51 @@ TEST_F(AppDelegateWiringTest, DockIconFallbackRunsOncePerUserAndOnlyForAnUnseenI
   }
 }
 
+TEST_F(AppDelegateWiringTest, ALateTrayTakesBackOnlyTheAutomaticTaskbarEntry) {
+  struct Case {
+    const char* name;
+    bool storedOnAutomatically;  // by the fallback at an earlier start
+    bool userSwitchesOn;         // by hand, after the fallback
+    bool trayAtStart;
+    bool dockIconAfter;
+  };
+  for (const Case& c : {Case{"switched on now, tray later", false, false, false, false},
+                        Case{"switched on at an earlier start, tray later", true, false, false, false},
+                        Case{"switched on at an earlier start, tray at start", true, false, true, false},
+                        Case{"the user's own entry", false, true, false, true}}) {
+    SCOPED_TRACE(c.name);
+    fake::FakePlatform f;
+    f.processInfo.setArguments({"/usr/bin/brindlow"});
+    if (c.storedOnAutomatically) {
+      f.defaults.store("prefs.dockIconAuto", true);
+      f.defaults.store("prefs.dockIcon", true);
+    }
+    auto d = std::make_shared<AppDelegate>(f.platform());
+    f.application.run(*d);
+    auto& item = *f.statusBar.item();
+    if (c.trayAtStart) item.setButtonScreenRect(GRect{1300, 0, 24, 24});
+    f.loop.advance(4.1);
+    f.loop.runPosted();
+    if (!c.trayAtStart) {
+      ASSERT_TRUE(d->prefs().load().dockIcon);
+      if (c.userSwitchesOn) {
+        d->prefs().apply(patch([](PrefsPatch& p) { p.dockIcon = false; }));
+        d->prefs().apply(patch([](PrefsPatch& p) { p.dockIcon = true; }));
+      }
+      item.setVisible(false);  // a tray that has not embedded the button yet changes nothing
+      f.loop.runPosted();
+      EXPECT_TRUE(d->prefs().load().dockIcon);
+      item.setVisible(true);
+      item.setButtonScreenRect(GRect{1300, 0, 24, 24});
+      f.loop.runPosted();
+    }
+    EXPECT_EQ(d->prefs().load().dockIcon, c.dockIconAfter);
+    EXPECT_EQ(f.application.taskbarPresence(),
+              c.dockIconAfter ? TaskbarPresence::listed : TaskbarPresence::unlisted);
+    EXPECT_FALSE(f.defaults.boolValue("prefs.dockIconAuto"));
+  }
+}
+
 TEST_F(AppDelegateWiringTest, QuitTearsDownEveryService) {
   launch();
   screenStrip();
