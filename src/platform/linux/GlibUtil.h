@@ -77,13 +77,17 @@ class Held {
 inline void removeSource(const guint& id) { g_source_remove(id); }
 using SourceId = Held<guint, removeSource>;
 
-// A D-Bus signal subscription; the connection stays referenced until it is dropped.
-struct BusSubscriptionKey {
+// What a D-Bus connection hands out by id; the connection stays referenced until it is given back.
+struct BusKey {
   GObjectPtr<GDBusConnection> bus;
   guint id;
 };
-inline void unsubscribe(const BusSubscriptionKey& key) { g_dbus_connection_signal_unsubscribe(key.bus.get(), key.id); }
-using BusSubscription = Held<BusSubscriptionKey, unsubscribe>;
+// A signal subscription.
+inline void unsubscribe(const BusKey& key) { g_dbus_connection_signal_unsubscribe(key.bus.get(), key.id); }
+using BusSubscription = Held<BusKey, unsubscribe>;
+// An object exported on the connection.
+inline void unregisterObject(const BusKey& key) { g_dbus_connection_unregister_object(key.bus.get(), key.id); }
+using BusObject = Held<BusKey, unregisterObject>;
 
 // A signal handler on an object that outlives the holder, disconnected when it is dropped.
 struct SignalHandlerKey {

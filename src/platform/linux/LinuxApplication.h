@@ -9,6 +9,7 @@
 #include "platform/TaskHandle.h"
 #include "platform/TaskbarEntry.h"
 #include "platform/linux/GlibUtil.h"
+#include "platform/linux/GtkUtil.h"
 #include "platform/TerminateHandshake.h"
 
 namespace brindlow::lnx {
@@ -66,14 +67,14 @@ class LinuxApplication : public platform::Application {
   platform::ApplicationDelegate* delegate_ = nullptr;
   platform::TaskbarPresence presence_ = platform::TaskbarPresence::listed;
   platform::TerminateHandshake handshake_;
-  GtkWidget* taskbarEntry_ = nullptr;
+  ToplevelPtr taskbarEntry_;
   bool entryHidden_ = false;  // as the window manager last said (_NET_WM_STATE_HIDDEN)
   bool entryIconic_ = false;  // the window manager has kept the entry minimised
   bool entryRefused_ = false;  // it could not: no entry for the rest of the run
   platform::TaskHandle entryCheck_;  // judges the entry once the manager has had a moment
-  std::vector<guint> signalSources_;
+  std::vector<SourceId> signalSources_;
   GObjectPtr<GDBusConnection> bus_;
-  guint busObject_ = 0;
+  BusObject busObject_;
   std::shared_ptr<bool> alive_;
 };
 

@@ -133,7 +133,7 @@ void LinuxLocale::subscribe(const char* sender, const char* path, const char* in
         guarded("a locale signal", [&] { self->onSignal(path, interface, parameters); });
       }>,
       this, nullptr);
-  subscriptions_.emplace_back(BusSubscriptionKey{retain(system_.get()), id});
+  subscriptions_.emplace_back(BusKey{retain(system_.get()), id});
 }
 
 void LinuxLocale::onSignal(const gchar* path, const gchar* interface, GVariant* parameters) {

@@ -88,7 +88,7 @@ void LinuxSystemEvents::subscribe(GDBusConnection* bus, const char* sender, cons
         (r->self->*(r->signal))(iface, name, parameters);
       }>,
       handOver(std::move(ref)), guard<dropHandedOver<Ref>>);
-  subscriptions_.emplace_back(BusSubscriptionKey{retain(bus), id});
+  subscriptions_.emplace_back(BusKey{retain(bus), id});
 }
 
 void LinuxSystemEvents::onManagerSignal(const gchar*, const gchar* member, GVariant* parameters) {
