@@ -88,6 +88,9 @@ using BusSubscription = Held<BusKey, unsubscribe>;
 // An object exported on the connection.
 inline void unregisterObject(const BusKey& key) { g_dbus_connection_unregister_object(key.bus.get(), key.id); }
 using BusObject = Held<BusKey, unregisterObject>;
+// A message filter; GDBus frees its user data once no call of it runs any more.
+inline void removeFilter(const BusKey& key) { g_dbus_connection_remove_filter(key.bus.get(), key.id); }
+using BusMessageFilter = Held<BusKey, removeFilter>;
 
 // A signal handler on an object that outlives the holder, disconnected when it is dropped.
 struct SignalHandlerKey {
