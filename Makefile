@@ -19,7 +19,8 @@ RUN_PACKAGES := libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev 
 E2E_PACKAGES := xvfb xauth openbox xcompmgr xfwm4 mutter marco mate-settings-daemon-common kwin-x11 muffin \
   cinnamon-settings-daemon i3 weston xwayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils \
   x11-utils xdotool dbus-x11 dbus-bin libgl1-mesa-dri jq python3 trayer xfce4-panel mate-panel dunst python3-gi \
-  gir1.2-glib-2.0 gir1.2-gtk-3.0 libglib2.0-bin desktop-file-utils imagemagick libgtk-3-bin gcc libx11-dev appstream
+  gir1.2-glib-2.0 gir1.2-gtk-3.0 libglib2.0-bin desktop-file-utils imagemagick libgtk-3-bin gcc libx11-dev appstream \
+  procps
 
 # The unversioned runtime package follows the release's clang (14 on Debian 12, 19 on Debian 13).
 FUZZ_PACKAGES := clang libclang-rt-dev

@@ -237,7 +237,7 @@ std::shared_ptr<platform::WebViewConfig> Bridge::makeConfiguration() {
   config->addMessageHandler(std::string(BridgeChannel::post), WeakScriptMessageHandler(loop, weak_from_this()));
   config->addReplyHandler(std::string(BridgeChannel::call), WeakScriptMessageReplyHandler(loop, weak_from_this()));
   config->setSchemeHandler(std::string(AppOrigin::scheme),
-                           std::make_shared<AppSchemeHandler>(loop, resourceDirectory_));
+                           std::make_shared<AppSchemeHandler>(loop, *platform_.fileSystem, resourceDirectory_));
   config->setNonPersistentDataStore();
   config->setMediaPlaybackRequiresUserAction(false);
   config->setElementFullscreenEnabled(false);

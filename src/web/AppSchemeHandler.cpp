@@ -2,11 +2,10 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "model/AppOrigin.h"
+#include "platform/FileSystem.h"
 #include "platform/MainLoop.h"
 #include "platform/MainThread.h"
 #include "util/Url.h"
@@ -63,22 +62,13 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<std::vector<uint8_t>> readRegularFile(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;  // directories, sockets and devices too
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return data;
-}
-
 void answerNotFound(platform::SchemeTask& task) { task.respond(404, {{"Content-Type", "text/plain"}}, {}); }
 
 }  // namespace
 
-AppSchemeHandler::AppSchemeHandler(const platform::MainLoop& loop, const std::optional<std::string>& resourceDirectory)
-    : loop_(loop) {
+AppSchemeHandler::AppSchemeHandler(const platform::MainLoop& loop, platform::FileSystem& files,
+                                   const std::optional<std::string>& resourceDirectory)
+    : loop_(loop), files_(files) {
   if (resourceDirectory && !resourceDirectory->empty()) root_ = fs::path(standardise(*resourceDirectory + "/web"));
 }
 
@@ -117,17 +107,18 @@ void AppSchemeHandler::start(platform::SchemeTask& task) {
   if (!url || url->host != AppOrigin::host) return answerNotFound(task);
   const auto file = resolve(url->path);
   if (!file) return answerNotFound(task);
-  auto data = readRegularFile(*file);
+  // Directories, FIFOs, sockets and devices too.
+  auto data = files_.readFile(file->string(), kMaxFileBytes);
   if (!data) return answerNotFound(task);
 
   std::string extension = file->extension().string();
   if (!extension.empty()) extension.erase(0, 1);
   platform::HttpHeaders headers{
       {"Content-Type", std::string(mimeType(extension))},
-      {"Content-Length", std::to_string(data->size())},
+      {"Content-Length", std::to_string(data.value().size())},
       {"Cache-Control", "no-cache"},
   };
-  task.respond(200, std::move(headers), std::move(*data));
+  task.respond(200, std::move(headers), std::move(data.value()));
 }
 
 void AppSchemeHandler::stop(platform::SchemeTask&) {

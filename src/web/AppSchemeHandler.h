@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,15 +10,22 @@
 namespace brindlow {
 
 namespace platform {
+class FileSystem;
 class MainLoop;
 }
 
 // Serves the files of the bundle's "web" folder on the page's own origin (AppOrigin). Every task is answered
-// completely inside start(); every failure is a 404 with an empty body, never an error.
+// completely inside start(); every failure is a 404 with an empty body, never an error. Files are read as
+// every file of the program is (FileSystem::readFile): regular files only, without waiting, at most
+// kMaxFileBytes.
 class AppSchemeHandler : public platform::SchemeHandler {
  public:
   // `resourceDirectory` is the folder that holds "web"; without one every request is a 404.
-  AppSchemeHandler(const platform::MainLoop& loop, const std::optional<std::string>& resourceDirectory);
+  AppSchemeHandler(const platform::MainLoop& loop, platform::FileSystem& files,
+                   const std::optional<std::string>& resourceDirectory);
+
+  // Far above any file a page is made of.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
   void start(platform::SchemeTask& task) override;
   void stop(platform::SchemeTask& task) override;
@@ -31,6 +39,7 @@ class AppSchemeHandler : public platform::SchemeHandler {
 
  private:
   const platform::MainLoop& loop_;
+  platform::FileSystem& files_;
   std::optional<std::filesystem::path> root_;
 };
 

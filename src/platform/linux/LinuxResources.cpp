@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "platform/PosixFileSystem.h"
 #include "platform/linux/GlibUtil.h"
 
 namespace brindlow::lnx {
 
 namespace {
+
+// Far more than the few names and numbers it holds.
+constexpr std::size_t kMaxInfoBytes = 1 << 20;
+constexpr int kMaxInfoDepth = 64;
 
 bool isDirectory(const std::string& path) {
   struct stat st {};
@@ -36,10 +39,14 @@ std::optional<std::string> findDirectory() {
 
 LinuxResources::LinuxResources() : directory_(findDirectory()) {
   if (!directory_) return;
-  std::ifstream in(*directory_ + "/info.json", std::ios::binary);
-  if (!in) return;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // Read as every file of the program is: a regular file only, without waiting, within a bound.
+  const auto bytes = platform::PosixFileSystem().readFile(*directory_ + "/info.json", kMaxInfoBytes);
+  if (!bytes) return;
+  // Values are copied out by code that recurses: one nested deeper than any the bundle holds is dropped.
+  const nlohmann::json::parser_callback_t shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    return depth <= kMaxInfoDepth;
+  };
+  nlohmann::json parsed = nlohmann::json::parse(bytes.value(), shallow, /*allow_exceptions=*/false);
   if (parsed.is_object()) info_ = std::move(parsed);
 }
 

@@ -109,11 +109,16 @@ programUnder() { pgrep -P "$1" -x brindlow; }
 listing() {
   (cd "$CASE_HOME" && find . -path ./cache -prune -o -mindepth 1 -printf '%M %u %s %P -> %l\n' | sed 's/ -> $//' | sort -k4)
 }
+# peek FILE: what it holds, also when its mode keeps out the user the suite runs as (when not root).
+peek() {
+  if [ -r "$1" ]; then cat "$1"; else chmod u+r "$1" && cat "$1" && chmod u-r "$1"; fi
+}
 # keep FILE...: what these hold now must still be somewhere in the home after the run.
-keep() { local f; for f in "$@"; do KEPT+=("$(md5sum < "$f" | cut -d' ' -f1)"); done; }
+keep() { local f; for f in "$@"; do KEPT+=("$(peek "$f" | md5sum | cut -d' ' -f1)"); done; }
 keptAll() {
-  local sums want
-  sums=$(cd "$CASE_HOME" && find . -path ./cache -prune -o -type f -print0 | xargs -0r md5sum | cut -d' ' -f1)
+  local sums want f
+  sums=$(cd "$CASE_HOME" && find . -path ./cache -prune -o -type f -print |
+    while IFS= read -r f; do peek "$f" | md5sum | cut -d' ' -f1; done)
   for want in "${KEPT[@]}"; do grep -qx "$want" <<< "$sums" || return 1; done
 }
 # showFiles: the home before and after, under a row (always) or a failed check.
@@ -304,7 +309,7 @@ else
     "$(lineNaming "Permission denied: $DATA/save.json), using the backup; it is set aside as $DATA/save.json.unreadable")" \
     -- ownLog
   check "saveUnreadable: it is set aside as it was, mode and all" \
-    test "$(mode "$DATA/save.json.unreadable"):$(cat "$DATA/save.json.unreadable")" = '0:{"n":1}' -- ls -l "$DATA"
+    test "$(mode "$DATA/save.json.unreadable"):$(peek "$DATA/save.json.unreadable")" = '0:{"n":1}' -- ls -l "$DATA"
   check "saveUnreadable: the save takes its place, the backup as it was" \
     test "$(jq -c . "$DATA/save.json"):$(cat "$DATA/save.json.bak")" = '{"n":2}:{"n":0}' -- ls -l "$DATA"
   startedLikeFresh
@@ -320,7 +325,7 @@ else
   check "bothUnreadable: one line for each file" \
     test "$(linesNaming "$DATA/save.json)"):$(linesNaming "$DATA/save.json.bak)"):$(linesNaming "$DATA")" = 1:1:2 -- ownLog
   check "bothUnreadable: the main file is set aside before the first save, the backup left for a rotation" \
-    test "$(cat "$DATA/save.json.unreadable"):$(cat "$DATA/save.json.bak"):$(jq -c . "$DATA/save.json")" \
+    test "$(peek "$DATA/save.json.unreadable"):$(peek "$DATA/save.json.bak"):$(jq -c . "$DATA/save.json")" \
     = '{"n":1}:{"n":0}:{"n":2}' -- ls -l "$DATA"
   startedLikeFresh
   nothingLost
@@ -340,6 +345,7 @@ else
   check "readOnlyData: the last good save is intact" test "$(cat "$DATA/save.json")" = '{"n":1}' -- ls -l "$DATA"
   startedLikeFresh
   nothingLost
+  chmod 755 "$DATA"  # so the run's folder can go
 
   # The page's prefs.set answers from memory and says nothing is wrong; one line, the file intact.
   prepare_readOnlyConfig() {
@@ -353,7 +359,9 @@ else
   check "readOnlyConfig: one line says it is not saved" \
     test "$(ownLog | grep -c '^.*prefs: not saved, Permission denied')" -eq 1 -a "$(ownLog | grep -c 'prefs:')" -eq 1 -- ownLog
   check "readOnlyConfig: the file is as it was" test "$(cat "$CONF")" = '{"prefs.sound": false}' -- cat "$CONF"
+  startedLikeFresh
   nothingLost
+  chmod 755 "$(dirname "$CONF")"
 
   # No HOME and no XDG folders: the home in the password database, nothing in the working folder.
   if [ "$(id -u)" -eq 0 ]; then
@@ -370,6 +378,7 @@ else
     check "homeUnset: nothing lands in the working folder" test -z "$(ls -A "$CASE_HOME/cwd")" -- ls -laR "$CASE_HOME/cwd"
     check "homeUnset: one line says which home" \
       grep -qF "folders: HOME is empty, using the home in the password database: $WORK/userhome" <(ownLog) -- ownLog
+    startedLikeFresh
     showFiles | sed 's/^/#   /'
   else
     skipCase homeUnset "its home in the password database is a real one"
@@ -387,6 +396,7 @@ check "prefsLarge: 100,000 numbers under a key the program does not use read" \
 check "prefsLarge: written again within the bound it is read with, the numbers kept" \
   test "$(wc -c < "$CONF")" -le 1048576 -a "$(jq '.other | length' "$CONF")" -eq 100000 -- ls -l "$CONF"
 check "prefsLarge: nothing is logged" not grep 'prefs:' <(ownLog) -- ownLog
+startedLikeFresh
 nothingLost
 prepare_prefsLargeAgain() { :; }
 runCase prefsLargeAgain prefsLarge

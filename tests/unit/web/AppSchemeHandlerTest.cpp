@@ -1,11 +1,13 @@
 #include "web/AppSchemeHandler.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/PosixFileSystem.h"
 #include "platform/fake/FakeMainLoop.h"
 #include "platform/fake/FakeSchemeTask.h"
 
@@ -41,7 +43,7 @@ class AppSchemeHandlerTest : public ::testing::Test {
   }
 
   fake::SchemeResponse fetch(std::optional<std::string> url) {
-    AppSchemeHandler handler(loop_, res_.string());
+    AppSchemeHandler handler(loop_, files_, res_.string());
     int responds = 0;
     auto response = FakeSchemeTask::fetch(handler, std::move(url), &responds);
     EXPECT_EQ(responds, 1);
@@ -49,6 +51,7 @@ class AppSchemeHandlerTest : public ::testing::Test {
   }
 
   fake::FakeMainLoop loop_;
+  platform::PosixFileSystem files_;
   fs::path tmp_;
   fs::path res_;
 };
@@ -90,6 +93,7 @@ TEST_F(AppSchemeHandlerTest, EmptyFileIsServedWithLengthZero) {
 }
 
 TEST_F(AppSchemeHandlerTest, RefusalsAreCompleteNotFoundExchanges) {
+  ASSERT_EQ(::mkfifo((res_ / "web/pipe").c_str(), 0600), 0);
   const std::optional<std::string> urls[] = {
       std::nullopt,
       "brindlow://APP/index.html",
@@ -98,6 +102,7 @@ TEST_F(AppSchemeHandlerTest, RefusalsAreCompleteNotFoundExchanges) {
       "brindlow:/index.html",
       "brindlow://app/missing.js",
       "brindlow://app/bare",  // a folder without index.html
+      "brindlow://app/pipe",  // a FIFO no one writes: answered at once
       "brindlow://app/../secret.txt",
       "brindlow://app/%2e%2e/secret.txt",
       "brindlow://app/..%2fsecret.txt",
@@ -139,19 +144,19 @@ TEST_F(AppSchemeHandlerTest, LinksServeOnlyWhenTheyLeadInsideTheWebFolder) {
   // A web folder that is itself a link (an installed or built tree) serves as before.
   fs::create_directories(tmp_ / "linked");
   fs::create_symlink(web, tmp_ / "linked" / "web");
-  AppSchemeHandler linked(loop_, (tmp_ / "linked").string());
+  AppSchemeHandler linked(loop_, files_, (tmp_ / "linked").string());
   EXPECT_EQ(FakeSchemeTask::fetch(linked, "brindlow://app/link-in").status, 200);
   EXPECT_EQ(FakeSchemeTask::fetch(linked, "brindlow://app/link-out").status, 404);
 }
 
 TEST_F(AppSchemeHandlerTest, WithoutResourceFolderEverythingIsNotFound) {
-  AppSchemeHandler handler(loop_, std::nullopt);
+  AppSchemeHandler handler(loop_, files_, std::nullopt);
   EXPECT_EQ(handler.resolve("/index.html"), std::nullopt);
   EXPECT_EQ(FakeSchemeTask::fetch(handler, "brindlow://app/index.html").status, 404);
 }
 
 TEST_F(AppSchemeHandlerTest, ResolveStaysUnderTheWebFolder) {
-  AppSchemeHandler handler(loop_, res_.string() + "/");
+  AppSchemeHandler handler(loop_, files_, res_.string() + "/");
   const fs::path web = res_ / "web";
   ASSERT_EQ(handler.root(), web);
   EXPECT_EQ(handler.resolve("/"), web / "index.html");
