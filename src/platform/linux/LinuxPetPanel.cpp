@@ -46,12 +46,13 @@ LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowSta
   connectSignal<onConfigure>(win, "configure-event", this);
   top_.setClickThrough(true);
   screen_ = gtk_widget_get_screen(win);
-  compositedHandler_ = connectSignal<onCompositedChanged>(screen_, "composited-changed", this);
+  compositedHandler_ =
+      SignalHandler({screen_, connectSignal<onCompositedChanged>(screen_, "composited-changed", this)});
 }
 
 LinuxPetPanel::~LinuxPetPanel() {
   *alive_ = false;
-  g_signal_handler_disconnect(screen_, compositedHandler_);
+  compositedHandler_.reset();
   releaseWebView();
   if (GtkWidget* win = top_.widget()) g_signal_handlers_disconnect_by_data(win, this);
 }
@@ -91,10 +92,8 @@ void LinuxPetPanel::takeKeyboard() {
   }
   tookKeyboard_ = true;
   if (webWidget_ != nullptr) gtk_widget_grab_focus(webWidget_.get());
-  GdkDisplay* display = gdk_window_get_display(gdkWindow);
-  gdk_x11_display_error_trap_push(display);  // the window may not be viewable yet
+  const XErrorTrap trap(dpy);  // the window may not be viewable yet
   XSetInputFocus(dpy, GDK_WINDOW_XID(gdkWindow), RevertToPointerRoot, gdk_x11_get_server_time(gdkWindow));
-  gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 void LinuxPetPanel::giveKeyBack() {

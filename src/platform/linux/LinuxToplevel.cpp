@@ -54,12 +54,10 @@ WindowStack::WindowStack() {
                                                          GDK_PROPERTY_CHANGE_MASK));
   below_ = std::make_unique<LinuxBelowLayer>(dpy_);
   clientList_ = XInternAtom(dpy_, "_NET_CLIENT_LIST", False);
-  gdk_window_add_filter(nullptr, guard<onXEvent>, this);
+  filter_ = addGdkFilter(nullptr, guard<onXEvent>, this);
 }
 
-WindowStack::~WindowStack() {
-  if (dpy_ != nullptr) gdk_window_remove_filter(nullptr, guard<onXEvent>, this);
-}
+WindowStack::~WindowStack() = default;
 
 void WindowStack::remove(LinuxToplevel* window) { std::erase(windows_, window); }
 
@@ -92,8 +90,7 @@ void WindowStack::lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending) {
     for (auto it = unmanaged.rbegin(); it != unmanaged.rend(); ++it) XLowerWindow(dpy_, *it);
     return;
   }
-  GdkDisplay* display = gdk_display_get_default();
-  gdk_x11_display_error_trap_push(display);  // the desktop window may be gone already
+  XErrorTrap trap(dpy_);  // the desktop window may be gone already
   ::Window sibling = desktop;
   for (::Window w : unmanaged) {
     XWindowChanges changes{};
@@ -102,7 +99,7 @@ void WindowStack::lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending) {
     XConfigureWindow(dpy_, w, CWSibling | CWStackMode, &changes);
     sibling = w;
   }
-  if (gdk_x11_display_error_trap_pop(display) != 0) below_->desktopsChanged();
+  if (trap.failed()) below_->desktopsChanged();
 }
 
 GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer self) {
@@ -233,9 +230,9 @@ bool LinuxToplevel::parentIsRoot() const {
   Display* dpy = GDK_WINDOW_XDISPLAY(w);
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned int n = 0;
-  if (XQueryTree(dpy, GDK_WINDOW_XID(w), &root, &parent, &children, &n) == 0) return true;
-  if (children != nullptr) XFree(children);
-  return parent == root;
+  const int status = XQueryTree(dpy, GDK_WINDOW_XID(w), &root, &parent, &children, &n);
+  const XDataPtr<::Window> owned(children);
+  return status == 0 || parent == root;
 }
 
 void LinuxToplevel::backOnRoot() {

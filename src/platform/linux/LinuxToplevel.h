@@ -13,6 +13,7 @@
 #include "model/Geometry.h"
 #include "platform/MainLoop.h"
 #include "platform/linux/LinuxBelowLayer.h"
+#include "platform/linux/XUtil.h"
 #include "platform/TaskHandle.h"
 #include "platform/Window.h"
 
@@ -53,6 +54,7 @@ class WindowStack {
   Display* dpy_ = nullptr;
   ::Window root_ = 0;
   Atom clientList_ = None;
+  GdkFilter filter_;
 };
 
 // One borderless, transparent GTK window with the traits both window kinds share: override-redirect,
