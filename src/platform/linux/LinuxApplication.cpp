@@ -30,18 +30,12 @@ constexpr platform::Seconds kEntrySettle = 1.0;
 }  // namespace
 
 LinuxApplication::LinuxApplication(platform::MainLoop& loop)
-    : loop_(loop), handshake_(loop), alive_(std::make_shared<bool>(true)) {}
+    : loop_(loop), handshake_(loop), posts_(loop) {}
 
-LinuxApplication::~LinuxApplication() {
-  *alive_ = false;
-  removeTaskbarEntry();
-}
+LinuxApplication::~LinuxApplication() { removeTaskbarEntry(); }
 
 void LinuxApplication::later(void (LinuxApplication::*step)()) {
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive, step] {
-    if (auto a = alive.lock(); a && *a) (this->*step)();
-  });
+  posts_.post([this, step] { (this->*step)(); });
 }
 
 int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
@@ -66,11 +60,8 @@ int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
         this));
   }
   exportOnSessionBus();
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive] {
-    if (auto a = alive.lock(); a && *a && !handshake_.terminated()) {
-      guarded("didFinishLaunching", [&] { delegate_->didFinishLaunching(); });
-    }
+  posts_.post([this] {
+    if (!handshake_.terminated()) guarded("didFinishLaunching", [&] { delegate_->didFinishLaunching(); });
   });
   gtk_main();
   signalSources_.clear();

@@ -6,6 +6,7 @@
 
 #include "platform/Application.h"
 #include "platform/MainLoop.h"
+#include "platform/PostedBlocks.h"
 #include "platform/TaskHandle.h"
 #include "platform/TaskbarEntry.h"
 #include "platform/linux/GlibUtil.h"
@@ -75,7 +76,7 @@ class LinuxApplication : public platform::Application {
   std::vector<SourceId> signalSources_;
   GObjectPtr<GDBusConnection> bus_;
   BusObject busObject_;
-  std::shared_ptr<bool> alive_;
+  platform::PostedBlocks posts_;  // last: dropped first, before anything its blocks use
 };
 
 }  // namespace brindlow::lnx

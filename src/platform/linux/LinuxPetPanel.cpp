@@ -26,7 +26,8 @@ long floorDiv(long a, long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)
 }  // namespace
 
 LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowStack> stack)
-    : LinuxWindow(loop, std::move(stack), kInitialFrame), occlusionHandlers_(loop), backingHandlers_(loop) {
+    : LinuxWindow(loop, std::move(stack), kInitialFrame), occlusionHandlers_(loop), backingHandlers_(loop),
+      posts_(loop) {
   GtkWidget* win = top_.widget();
   holder_ = holderBoxNew();
   gtk_container_add(GTK_CONTAINER(win), holder_);
@@ -51,7 +52,6 @@ LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowSta
 }
 
 LinuxPetPanel::~LinuxPetPanel() {
-  *alive_ = false;
   compositedHandler_.reset();
   releaseWebView();
   if (GtkWidget* win = top_.widget()) g_signal_handlers_disconnect_by_data(win, this);
@@ -219,10 +219,7 @@ void LinuxPetPanel::updateOcclusion() {
 void LinuxPetPanel::pointerActivity() {
   if (activityPosted_ || !pointerActivity_) return;
   activityPosted_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  top_.loop().post([this, alive] {
-    auto a = alive.lock();
-    if (!a || !*a) return;
+  posts_.post([this] {
     activityPosted_ = false;
     if (pointerActivity_) pointerActivity_();
   });

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/PetPanel.h"
+#include "platform/PostedBlocks.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/PostedObservers.h"
 #include "platform/linux/LinuxToplevel.h"
@@ -72,7 +73,7 @@ class LinuxPetPanel : public LinuxWindow<platform::PetPanel> {
   std::function<void()> pointerActivity_;
   PostedObservers occlusionHandlers_;
   PostedObservers backingHandlers_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::PostedBlocks posts_;
 };
 
 }  // namespace brindlow::lnx
