@@ -40,9 +40,9 @@ class FileSystem {
   // Durable: a reader sees the old contents or the new, never a mix. Replaces writtenPath(path), so a
   // link to a file stays a link and its file gets the contents.
   virtual std::optional<std::string> writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) = 0;
-  // Removes the temporary files that atomic writes of `path` left behind when the process was killed
-  // midway (beside writtenPath(path)): only files named the way those writes name them, never the file. Call it only while
-  // no atomic write of `path` is under way.
+  // Removes the temporary files that atomic writes of `path` left behind (beside writtenPath(path)) when
+  // the process was killed midway: only files named the way those writes name them, never the file.
+  // Call it only while no atomic write of `path` is under way.
   virtual void removeAtomicWriteLeftovers(std::string_view path) = 0;
   // Locks the file at `path` (created when missing) for the rest of this process's life, without
   // waiting; the lock goes when the process ends, however it ends.

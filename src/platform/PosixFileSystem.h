@@ -7,8 +7,9 @@
 namespace brindlow::platform {
 
 // Files on a POSIX system. The data folder is $XDG_DATA_HOME when it is an absolute path (or the folder
-// given at creation), the home $HOME when absolute, else the password database's; writes are durable (temporary file, fsync, rename, fsync of the folder) and a move
-// never replaces its target. Locks are flock(2) locks on an open descriptor.
+// given at creation); the home is $HOME when absolute, else the password database's. Writes are durable
+// (temporary file, fsync, rename, fsync of the folder) and a move never replaces its target. Locks are
+// flock(2) locks on an open descriptor.
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::optional<std::string> dataDirectory = std::nullopt);

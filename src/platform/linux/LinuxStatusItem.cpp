@@ -7,6 +7,9 @@
 #include "platform/linux/LinuxCoordinates.h"
 #include "platform/linux/LinuxIndicator.h"
 
+// X11 last: its macros must not reach the headers above.
+#include <gdk/gdkx.h>
+
 namespace brindlow::lnx {
 namespace {
 
@@ -272,11 +275,21 @@ void LinuxStatusItem::onConnectionChanged(AppIndicator*, gboolean connected, gpo
   item->visibilityHandlers_.postNotify();
 }
 
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // GtkStatusIcon is what the library's fallback is made of
+
 // An XEmbed tray that appears after us embeds the icon then, and the tray gives it its size after.
 void LinuxStatusItem::fallbackChanged(GtkStatusIcon* icon) {
   if (fallbackIcon_ != nullptr) g_signal_handlers_disconnect_by_data(fallbackIcon_, this);
   fallbackIcon_ = icon;
   if (icon != nullptr) {
+    // GDK thaws a top level's updates at each MapNotify, paired with the freeze at its UnmapNotify;
+    // the icon's window is mapped first by the tray that embeds it, with no unmap before, and GDK
+    // complains (gdk_window_thaw_toplevel_updates). One freeze of ours stands for that unmap.
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
+      GdkWindow* window = gdk_x11_window_lookup_for_display(display, gtk_status_icon_get_x11_window_id(icon));
+      if (window != nullptr) gdk_window_freeze_toplevel_updates_libgtk_only(window);
+    }
     connectSignal<onEmbeddedChanged>(G_OBJECT(icon), "notify::embedded", this);
     connectSignal<onFallbackResized>(icon, "size-changed", this);
   }
@@ -292,6 +305,8 @@ gboolean LinuxStatusItem::onFallbackResized(GtkStatusIcon*, gint, gpointer self)
   static_cast<LinuxStatusItem*>(self)->visibilityHandlers_.postNotify();
   return FALSE;  // the library's own handler sizes the icon
 }
+
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // GtkStatusIcon is what the library's fallback is made of
 

@@ -7,8 +7,8 @@
 # are refused. A second instance on another session bus with the same folders quits.
 # Then what needs file modes, as an ordinary user (a throwaway one when the suite runs as root): a save
 # file and backup this user may not read, read-only folders; and preferences nested deep or large, a
-# FIFO as the autostart entry, relative XDG folders, no HOME, leftovers of killed writes. Those rows
-# list the home's files before and after.
+# FIFO as the autostart entry, relative XDG folders, no HOME, leftovers of killed writes, a full disk.
+# Those rows list the home's files before and after.
 startDesktop
 
 export BRINDLOW_RESOURCES=$WORK/bundle
@@ -36,15 +36,21 @@ loggedOnceAnd() { loggedOnce "$1" && shift && test "$@"; }
 
 # The user the cases that need file modes run as (asUser=1): this one when it is not root; as root a
 # throwaway one, removed at the end, whose home in the password database is $WORK/userhome.
-E2E_USER=
+E2E_USER= madeUser=
+# What this suite adds to the harness's end: the user it made, the file system it mounted.
+endSuite() {
+  cleanup
+  mountpoint -q "$WORK/fullDisk/full" 2> /dev/null && umount "$WORK/fullDisk/full"
+  [ -n "$madeUser" ] && userdel "$madeUser" 2> /dev/null
+}
+trap endSuite EXIT
 if [ "$(id -u)" -ne 0 ]; then
   E2E_USER=$(id -un)
 else
   userName=bre2e$$
   mkdir -p "$WORK/userhome"
   if useradd --no-create-home --home-dir "$WORK/userhome" --shell /usr/sbin/nologin "$userName" 2> "$WORK/useradd.err"; then
-    E2E_USER=$userName
-    trap 'cleanup; userdel "$E2E_USER" 2> /dev/null' EXIT
+    E2E_USER=$userName madeUser=$userName
     chown "$E2E_USER:" "$WORK/userhome"
     # It reaches its case folders and the bundle, and nothing else of this run.
     chmod 755 "$WORK"
@@ -384,6 +390,34 @@ else
     skipCase homeUnset "its home in the password database is a real one"
   fi
   asUser=0
+fi
+
+# A full disk: prefs.set still answers with the change and the page hears the save failed; one line
+# each, the last good files intact. The folders are on a small tmpfs, filled up.
+prepare_fullDisk() {
+  export XDG_CONFIG_HOME=$CASE_HOME/full/config XDG_DATA_HOME=$CASE_HOME/full/data
+  CONF=$XDG_CONFIG_HOME/brindlow/defaults.json DATA=$XDG_DATA_HOME/Brindlow
+  mkdir -p "$XDG_CONFIG_HOME/brindlow" "$DATA"
+  printf '%s' '{"prefs.sound": false}' > "$CONF" && printf '%s' '{"n":1}' > "$DATA/save.json"
+  keep "$CONF" "$DATA/save.json"
+  dd if=/dev/zero of="$CASE_HOME/full/filler" bs=4k 2> /dev/null
+}
+mkdir -p "$WORK/fullDisk/full"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=256k tmpfs "$WORK/fullDisk/full" 2> "$WORK/mount.err"; then
+  runCase fullDisk
+  check "fullDisk: prefs.set answers with the change, the page hears the save failed" \
+    grep -q 'web: files: done {"menuPaws":true,"saved":false}' "$APP_ERR" -- grep 'web: files: done' "$APP_ERR"
+  check "fullDisk: one line for each" \
+    test "$(ownLog | grep -c "prefs: not saved, No space left on device: $CONF"):$(ownLog | grep -c "save: write failed No space left on device")" \
+    = 1:1 -- ownLog
+  # The rotation moved the save to the backup before the write failed: that is what the next start reads.
+  check "fullDisk: the last good files are intact, the save as its backup" \
+    test "$(cat "$CONF"):$(cat "$DATA/save.json.bak"):$(ls "$DATA")" = $'{"prefs.sound": false}:{"n":1}:instance.lock\nsave.json.bak' \
+    -- listing
+  startedLikeFresh
+  nothingLost
+else
+  skipCase fullDisk "no small file system to fill ($(id -un): $(head -1 "$WORK/mount.err" 2> /dev/null))"
 fi
 
 # Preferences that grow without bound when written again, or nest deeper than the reader goes.

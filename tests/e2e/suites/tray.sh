@@ -20,6 +20,15 @@ taskbarEntry() {
   return 1
 }
 noTaskbarEntry() { ! taskbarEntry; }
+# popupMenu CLASS: a menu of that program (the panel's plugin, or ours) is open on the screen.
+popupMenu() {
+  local w
+  for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+    xwininfo -id "$w" | grep -q IsViewable && xprop -id "$w" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q POPUP_MENU &&
+      xprop -id "$w" WM_CLASS 2> /dev/null | grep -qi "$1" && return 0
+  done
+  return 1
+}
 
 # startApp NAME: launches and waits for the page; the fallback check runs 4 s after the start.
 startApp() {
@@ -64,6 +73,12 @@ if expect "the item registers with the watcher" 10 test -s "$WORK/items" -- tail
     "$(label menu.quit)")
   check "the exported items carry the shortcuts Control+o, Control+comma and Control+q" \
     test "$(shortcuts)" = "$expected" -- shortcuts
+  # A host that calls Activate on a left click (LXQt's panel) gets the menu, as a left click elsewhere.
+  activate() { gdbus call --session --dest "$NAME" --object-path "$OBJ" --method org.kde.StatusNotifierItem.Activate 10 10; }
+  check "Activate is answered" activate -- activate
+  expect "and opens the item's menu at the pointer" 5 popupMenu brindlow
+  xdotool key Escape
+  expect "Escape closes it" 5 not popupMenu brindlow
 fi
 fallbackDecided
 check "registered with a host, no taskbar entry (prefs.dockIcon stays false)" noDockIcon -- defaults
@@ -98,12 +113,15 @@ if icon=$(iconWindow) && [ -n "$icon" ]; then
   read -r ix iy < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
   xdotool mousemove $((ix + 8)) $((iy + 8)) sleep 0.2 mousemove $((ix + 10)) $((iy + 10))
   expect "hovering the XEmbed icon shows its tooltip" 5 tooltipShown -- ourTopLevels
+  import -window root "png24:$WORK/trayer.png"
   xdotool mousemove 640 700
 fi
 fallbackDecided
 check "embedded in a tray, no taskbar entry (prefs.dockIcon stays false)" noDockIcon -- defaults
 check "no taskbar entry window is mapped" noTaskbarEntry
 stopApp
+# GDK pairs each map of a top level with an unmap before it; the tray maps the icon first.
+check "no GLib criticals with the XEmbed icon" not grep CRITICAL "$WORK/embedded.err"
 kill "$TRAYER"
 wait "$TRAYER" 2> /dev/null
 
@@ -157,15 +175,6 @@ watcherItems() {
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>&1
 }
 itemOnPanel() { watcherItems | grep -q io_github_brindlow_Brindlow; }
-# popupMenu CLASS: a menu of that program (the panel's plugin, or ours) is open on the screen.
-popupMenu() {
-  local w
-  for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
-    xwininfo -id "$w" | grep -q IsViewable && xprop -id "$w" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q POPUP_MENU &&
-      xprop -id "$w" WM_CLASS 2> /dev/null | grep -qi "$1" && return 0
-  done
-  return 1
-}
 panelMenu() { popupMenu wrapper; }
 # staysShown SECONDS COMMAND...: COMMAND holds at every look, one every 50 ms, for SECONDS.
 staysShown() {
@@ -208,7 +217,8 @@ if expect "a click on the item opens its menu on the panel" 5 panelMenu -- ourTo
   check "the menu stays open, looked at every 50 ms, while keys are counted" staysShown 4 panelMenu
   wait "$TYPIST"
   check "the page sent a new status for the keys (statuses $(savedValue .statuses))" saved '.statuses >= 3 and .keys > 0'
-  expect "and the open menu's status line counts them" 5 todayCounts -- sh -c "todayLine; jq .keys '$SAVE'"
+  todaySeen() { echo "$(todayLine), keys counted: $(savedValue .keys)"; }
+  expect "and the open menu's status line counts them" 5 todayCounts -- todaySeen
   import -window root "png24:$WORK/panel-menu.png"
   check "the menu is still open" panelMenu
 

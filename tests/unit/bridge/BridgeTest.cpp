@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/MessagesJson.h"
+#include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeMainLoop.h"
 #include "platform/fake/FakeWebEngine.h"
 #include "platform/fake/FakeWebView.h"
@@ -28,6 +29,7 @@ class BridgeTest : public ::testing::Test {
   BridgeTest() {
     platform.mainLoop = &loop;
     platform.webEngine = &engine;
+    platform.fileSystem = &files;
     bridge = std::make_shared<Bridge>(platform, std::nullopt);
     config = std::static_pointer_cast<FakeWebViewConfig>(bridge->makeConfiguration());
     view = engine.createWebView(config);
@@ -55,6 +57,7 @@ class BridgeTest : public ::testing::Test {
   test::LogCapture log;
   fake::FakeMainLoop loop;
   fake::FakeWebEngine engine;
+  fake::FakeFileSystem files;
   platform::Platform platform;
   std::shared_ptr<Bridge> bridge;
   std::shared_ptr<FakeWebViewConfig> config;
