@@ -13,12 +13,13 @@ RUN_PACKAGES := libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev 
 # desktops' settings schemas, which they do not depend on. weston with xwayland is the Wayland session,
 # gir1.2-gtk-3.0 draws its native window. Xorg with the dummy driver and xrandr give the two-monitor
 # desktop. trayer is the XEmbed tray, xfce4-panel a real panel with both kinds of tray (its systray
-# plugin), dunst a notification daemon, python3-gi the bus stand-ins, imagemagick reads the screen's
+# plugin), mate-panel another (its notification area), dunst a notification daemon, python3-gi the
+# bus stand-ins, imagemagick reads the screen's
 # pixels, gcc and libx11-dev build the test tools, libgtk-3-bin has gtk-launch, appstream validates
 # the metainfo.
 E2E_PACKAGES := xvfb xauth openbox xcompmgr xfwm4 mutter marco mate-settings-daemon-common kwin-x11 muffin \
   cinnamon-settings-daemon i3 weston xwayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils \
-  x11-utils xdotool dbus-x11 dbus-bin libgl1-mesa-dri jq python3 trayer xfce4-panel dunst python3-gi \
+  x11-utils xdotool dbus-x11 dbus-bin libgl1-mesa-dri jq python3 trayer xfce4-panel mate-panel dunst python3-gi \
   gir1.2-glib-2.0 gir1.2-gtk-3.0 libglib2.0-bin desktop-file-utils imagemagick libgtk-3-bin gcc libx11-dev appstream \
   procps
 

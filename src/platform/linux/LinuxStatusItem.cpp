@@ -147,8 +147,9 @@ void popUpAtPointer(GtkWidget* menu) {
 // What the indicator library does not do on the bus: the item's ToolTip property, and its Activate
 // method (LXQt's panel calls it on a left click; the menu opens, as a left click opens it elsewhere).
 // A filter on the session connection answers Get for ToolTip beside the library, adds it to the
-// library's GetAll replies and answers Activate. Filters run on GDBus's worker thread, hence the lock;
-// Activate goes to the item on the main loop, through `owner`, which the item empties when it goes.
+// library's GetAll replies (leaving out an empty label) and answers Activate. Filters run on GDBus's
+// worker thread, hence the lock; Activate goes to the item on the main loop, through `owner`, which
+// the item empties when it goes.
 struct LinuxStatusItem::BusFilter {
   std::mutex lock;
   std::string title;
@@ -217,6 +218,17 @@ struct LinuxStatusItem::BusFilter {
     return G_SOURCE_REMOVE;
   }
 
+  // MATE's notification area draws an item's label in place of its icon once the item has the label
+  // property, and nothing at all for an empty one: the item goes without it while it has no title.
+  static bool emptyLabel(GVariant* entry) {
+    const gchar* key = nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(entry, "{&sv}", &key, &value);
+    const GVariantPtr owned(value);
+    return g_strcmp0(key, "XAyatanaLabel") == 0 && g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) &&
+           g_variant_get_string(value, nullptr)[0] == '\0';
+  }
+
   GDBusMessage* onOutgoing(GDBusMessage* message) {
     const auto type = g_dbus_message_get_message_type(message);
     if (type != G_DBUS_MESSAGE_TYPE_METHOD_RETURN && type != G_DBUS_MESSAGE_TYPE_ERROR) return message;
@@ -237,7 +249,9 @@ struct LinuxStatusItem::BusFilter {
     GVariantPtr all(g_variant_get_child_value(body, 0));
     GVariantIter iter;
     g_variant_iter_init(&iter, all.get());
-    while (GVariantPtr entry{g_variant_iter_next_value(&iter)}) g_variant_builder_add_value(&properties, entry.get());
+    while (GVariantPtr entry{g_variant_iter_next_value(&iter)}) {
+      if (!emptyLabel(entry.get())) g_variant_builder_add_value(&properties, entry.get());
+    }
     g_variant_builder_add(&properties, "{sv}", "ToolTip", value());
     g_dbus_message_set_body(copy.get(), g_variant_new("(a{sv})", &properties));
     g_object_unref(message);  // the filter's own, replaced by the copy

@@ -154,6 +154,7 @@ LinuxToplevel::LinuxToplevel(platform::MainLoop& loop, std::shared_ptr<WindowSta
   connectSignal<onMap>(window_, "map-event", this);
   connectSignal<onDestroy>(window_, "destroy", this);
   connectSignal<onRealize>(window_, "realize", this);
+  connectSignal<onUnrealize>(window_, "unrealize", this);
   connectSignal<onWindowState>(window_, "window-state-event", this);
   stack_->add(this);
 }
@@ -170,16 +171,74 @@ void LinuxToplevel::apply(bool resize, bool display) {
   // GDK reports a configure's position as the device position divided by the scale, truncated.
   requested_ = {device_.x / s, device_.y / s, std::max(1, pixels(root.w)), std::max(1, pixels(root.h))};
   noteRequest();
-  gtk_window_move(GTK_WINDOW(window_), requested_.x, requested_.y);
-  moveToDevicePosition();
-  if (resize) {
-    if (onContentSize) onContentSize(requested_.w, requested_.h);
-    gtk_window_resize(GTK_WINDOW(window_), requested_.w, requested_.h);
+  if (resize && onContentSize) onContentSize(requested_.w, requested_.h);
+  if (clock_ != nullptr && gtk_widget_get_mapped(window_)) {
+    // On screen, the new frame goes out with the next picture, in the same frame of the window's
+    // clock: moved at once and painted a frame later, a compositor would draw the old picture in
+    // the new frame for a frame or two (the pet at the wide window's edge as a walk starts).
+    geometryPending_ = true;
+    resizePending_ = resizePending_ || resize;
+    gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_PAINT);
+  } else {
+    sendGeometry(resize);
   }
   if (display) gtk_widget_queue_draw(window_);
   restoreIfDisplaced();
   placeManaged();
   updateSuppression();
+}
+
+void LinuxToplevel::sendGeometry(bool resize) {
+  gtk_window_move(GTK_WINDOW(window_), requested_.x, requested_.y);
+  moveToDevicePosition();
+  if (resize) gtk_window_resize(GTK_WINDOW(window_), requested_.w, requested_.h);
+}
+
+void LinuxToplevel::grabServer() {
+  GdkWindow* w = gtk_widget_get_window(window_);
+  if (grabbed_ || w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
+  grabbed_ = true;
+  XGrabServer(GDK_WINDOW_XDISPLAY(w));
+  // Released after the frame's paint; should that never come, a moment later.
+  grabGuard_ = loop_.scheduleAfter(0.1, [this] { ungrabServer(); });
+}
+
+void LinuxToplevel::ungrabServer() {
+  if (!std::exchange(grabbed_, false)) return;
+  grabGuard_.cancel();
+  Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  XUngrabServer(dpy);
+  XFlush(dpy);
+}
+
+// The frame and the picture in it change together: the new position and size go out at the start
+// of the window's frame, its paint follows in the same frame, and the server is grabbed across both
+// so that no compositor draws the one without the other. An unmanaged window only: a manager applies
+// the requests for a managed one later anyway.
+void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
+  auto* top = static_cast<LinuxToplevel*>(self);
+  if (top->window_ == nullptr || !std::exchange(top->geometryPending_, false)) return;
+  if (!top->managed()) top->grabServer();
+  const bool resize = std::exchange(top->resizePending_, false);
+  top->sendGeometry(resize);
+  if (resize && top->grabbed_) {
+    // GDK takes an unmanaged window's size at once, so this frame paints the whole new picture; left
+    // to GTK's layout, the frame would paint only within the old size and the rest a frame later.
+    GdkWindow* w = gtk_widget_get_window(top->window_);
+    const Geometry& r = top->requested_;
+    gdk_window_move_resize(w, r.x, r.y, r.w, r.h);
+    gdk_window_invalidate_rect(w, nullptr, TRUE);
+  }
+}
+
+void LinuxToplevel::onAfterPaint(GdkFrameClock*, gpointer self) {
+  auto* top = static_cast<LinuxToplevel*>(self);
+  if (!top->grabbed_) return;
+  // GTK's own configure request of this frame placed the window in whole logical pixels.
+  if (GdkWindow* w = top->window_ != nullptr ? gtk_widget_get_window(top->window_) : nullptr) {
+    XMoveWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), top->device_.x, top->device_.y);
+  }
+  top->ungrabServer();
 }
 
 void LinuxToplevel::placeManaged() {
@@ -376,6 +435,8 @@ std::optional<double> LinuxToplevel::backingScale() const {
 
 void LinuxToplevel::close() {
   moveCheck_.cancel();
+  ungrabServer();
+  if (clock_ != nullptr) g_signal_handlers_disconnect_by_data(std::exchange(clock_, nullptr), this);
   if (window_ == nullptr) return;
   if (beforeDestroy) beforeDestroy();
   GtkWidget* w = std::exchange(window_, nullptr);
@@ -431,14 +492,32 @@ void LinuxToplevel::setBoundingShape(const cairo_region_t* region) {
 }
 
 void LinuxToplevel::onRealize(GtkWidget* widget, gpointer self) {
+  auto* top = static_cast<LinuxToplevel*>(self);
   // GDK would wait for the compositor to report each frame drawn, which a compositor does only for
   // the windows it manages: unmanaged, the window would stop painting after its first frame.
   if (GdkWindow* w = gtk_widget_get_window(widget); w != nullptr && GDK_IS_X11_WINDOW(w)) {
     gdk_x11_window_set_frame_sync_enabled(w, FALSE);
+    // When the frame changes, the X server keeps the old picture where it was on the screen, not at
+    // the new frame's corner, until the new one is painted.
+    XSetWindowAttributes attributes{};
+    attributes.bit_gravity = StaticGravity;
+    XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), CWBitGravity, &attributes);
+    top->clock_ = gdk_window_get_frame_clock(w);
+    if (top->clock_ != nullptr) {
+      connectSignal<onBeforePaint>(top->clock_, "before-paint", top);
+      connectSignal<onAfterPaint>(top->clock_, "after-paint", top);
+    }
   }
-  auto* top = static_cast<LinuxToplevel*>(self);
   top->applyMode();
   top->applyInputShape();
+}
+
+void LinuxToplevel::onUnrealize(GtkWidget*, gpointer self) {
+  auto* top = static_cast<LinuxToplevel*>(self);
+  top->ungrabServer();
+  if (top->clock_ != nullptr) g_signal_handlers_disconnect_by_data(std::exchange(top->clock_, nullptr), top);
+  // What was waiting for the next frame goes out with the next map.
+  top->geometryPending_ = top->resizePending_ = false;
 }
 
 void LinuxToplevel::noteRequest() {

@@ -122,7 +122,12 @@ class LinuxToplevel {
     int x = 0, y = 0;
   };
   void apply(bool resize, bool display);
+  // Sends the requested position and size to the X server (GDK, then the device pixel left over).
+  void sendGeometry(bool resize);
   void moveToDevicePosition() const;
+  // The X server handles nobody else's requests (a compositor's) while it holds the grab.
+  void grabServer();
+  void ungrabServer();
   void moveResizeToRequested() const;
   void syncVisibility();
   void noteRequest();
@@ -135,6 +140,9 @@ class LinuxToplevel {
   void placeManaged();
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void onRealize(GtkWidget*, gpointer self);
+  static void onUnrealize(GtkWidget*, gpointer self);
+  static void onBeforePaint(GdkFrameClock*, gpointer self);
+  static void onAfterPaint(GdkFrameClock*, gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
@@ -148,6 +156,12 @@ class LinuxToplevel {
   DevicePoint nudge_;
   Geometry actual_;         // as the last configure notification from the X server says
   bool displaced_ = false;  // actual_ stayed away from requested_
+  // A frame or position waiting for the window's next picture, and whether its size changes.
+  bool geometryPending_ = false;
+  bool resizePending_ = false;
+  bool grabbed_ = false;
+  GdkFrameClock* clock_ = nullptr;
+  platform::TaskHandle grabGuard_;
   bool boundingShaped_ = false;
   platform::Layer layer_ = platform::Layer::normal;
   platform::WorkspaceBehavior behavior_;

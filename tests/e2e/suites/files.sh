@@ -417,7 +417,8 @@ if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=256k tmpfs "$WORK/fullDisk/ful
   startedLikeFresh
   nothingLost
 else
-  skipCase fullDisk "no small file system to fill ($(id -un): $(head -1 "$WORK/mount.err" 2> /dev/null))"
+  why=$(head -1 "$WORK/mount.err" 2> /dev/null)
+  skipCase fullDisk "no small file system to fill: ${why:-mounting one needs root, the suite runs as $(id -un)}"
 fi
 
 # Preferences that grow without bound when written again, or nest deeper than the reader goes.

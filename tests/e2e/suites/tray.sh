@@ -6,7 +6,7 @@
 # keys are counted and its status lines change; a panel that starts late takes the taskbar entry back;
 # a panel that goes while its menu is open leaves the program and the pet's menu, and one that comes
 # back gets the item again. A notification daemon started after the program shows a hint's markup
-# characters as they are, with the paw as its icon.
+# characters as they are, with the paw as its icon. MATE's panel draws the item too.
 startDesktop
 export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/tray
 DEFAULTS=$XDG_CONFIG_HOME/brindlow/defaults.json
@@ -270,3 +270,24 @@ check "prefs.dockIcon is false again and the automatic mark cleared" \
   jq -e '."prefs.dockIcon" == false and ."prefs.dockIconAuto" != true' "$DEFAULTS" -- defaults
 stopApp
 check "no GLib criticals under the panel" not grep CRITICAL "$WORK/paneled.err" "$WORK/late.err"
+
+# ---- MATE's panel: its notification area draws an item's label in place of its icon, and nothing for
+# an empty one, so the item has no label while it has no title
+stopPanel
+mate-panel > "$WORK/mate-panel.log" 2>&1 &
+PIDS+=($!)
+await "mate-panel's notification area owns the watcher" 30 watcherItems -- tail -3 "$WORK/mate-panel.log"
+# darkPixels NAME: how many pixels of the top panel's right part (the notification area and the
+# clock) in $WORK/NAME.png are dark, as the paw is.
+darkPixels() { convert "$WORK/$1.png" -crop 380x24+900+0 -colorspace gray -threshold 35% -format "%[fx:round(w*h*(1-mean))]" info:; }
+sleep 2  # the panel draws its clock
+import -window root "png24:$WORK/mate-before.png"
+startApp mate
+expect "MATE's panel lists the item" 10 itemOnPanel -- watcherItems
+pawDrawn() {
+  import -window root "png24:$WORK/mate.png"
+  [ $(($(darkPixels mate) - $(darkPixels mate-before))) -ge 120 ]
+}
+pawSeen() { echo "dark pixels before: $(darkPixels mate-before), now: $(darkPixels mate)"; }
+expect "and draws it: the paw's dark pixels appear in its notification area" 10 pawDrawn -- pawSeen
+stopApp

@@ -1,0 +1,94 @@
+# shellcheck shell=bash
+# Every frame of a walk's start and end, as the compositor drew it: the screen's row through the pet
+# is read every few milliseconds while the window widens into the wide window (a walk starts) and
+# while it narrows back (2 s after the walk's last step), and no single sample may show the pet
+# outside the span between its old and its new place; at scale 1 and at scale 2 (half points).
+# shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
+E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
+startDesktop
+export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/timeline
+await "the timeline tool builds" 0 cc -O2 -o "$WORK/rowtimeline" "$ROOT/tests/e2e/tools/rowtimeline.c" -lX11 -lXext
+PET_RGB=e6631b
+ROUNDS=6
+# Where a compositor still draws the old picture in the new frame for a frame, the counts are reported
+# without a verdict: walk starts under every manager, narrowings under mutter, muffin and kwin_x11 and
+# at scale 2 (where a sample can still show the pet a device pixel beside its place).
+JUDGED_STARTS=""
+JUDGED_ENDS="openbox xfwm4 marco"
+judged() { [ "$scale" = 1 ] && [[ " $1 " == *" ${E2E_WM:-openbox} "* ]]; }
+
+# startSampling NAME ROW FROM TO: reads ROW in the background into $WORK/NAME.timeline, judging the
+# columns FROM..TO-1; returns once the first sample is taken.
+startSampling() {
+  "$WORK/rowtimeline" "$2" "$3" "$4" "$PET_RGB" > "$WORK/$1.timeline" 2>&1 &
+  sampler=$!
+  PIDS+=("$sampler")
+  waitFor 5 grep -q '^sampling' "$WORK/$1.timeline"
+}
+# stopSampling NAME: ends the sampling; true when no sample showed the pet outside its columns.
+stopSampling() {
+  kill -TERM "$sampler"
+  wait "$sampler"
+}
+summaryOf() { sed -n 's/^samples //p' "$WORK/$1.timeline"; }
+medianGap() { awk '/^samples/ {print $8}' "$WORK/$1.timeline"; }
+# device X: the device pixel a page x is drawn from at the current scale.
+device() { python3 -c "import math; print(math.floor($scale * $1 + 0.5))"; }
+
+# One run of the program at a scale: ROUNDS walks there and back, each sampled at its start and end.
+timeline() {  # timeline SCALE-LABEL
+  awaitReady "the page reaches its ready phase" || return
+  scale=$(jq .scale "$SAVE") y=$(jq .y "$SAVE") a=$(jq .a "$SAVE") b=$(jq .b "$SAVE")
+  local row lo hi round starts=0 ends=0 startBad=() endBad=() gaps=() side=$((200 * scale))
+  row=$(device "$y + 100")
+  lo=$(device "$a") hi=$(($(device "$b") + side))
+  local wideW=$((1480 * scale))
+  [ "$scale" = 2 ] && wideW=1680
+  for ((round = 0; round < ROUNDS; round++)); do
+    local to=$b
+    [ $((round % 2)) = 1 ] && to=$a
+    startSampling "start-$1-$round" "$row" "$lo" "$hi" || { fail "$1: the sampler starts"; return; }
+    goOn
+    waitPhase "walked $round"
+    if ! stopSampling "start-$1-$round"; then
+      starts=$((starts + 1))
+      startBad+=("walk start $round: $(tr '\n' ';' < "$WORK/start-$1-$round.timeline")")
+    fi
+    gaps+=("$(medianGap "start-$1-$round")")
+    check "$1, walk $round: the window is the wide one" petWindow "$wideW" -- petFrames
+    # Narrowing: the pet stands at its new place before and after.
+    local at
+    at=$(device "$to")
+    startSampling "end-$1-$round" "$row" "$at" $((at + side)) || { fail "$1: the sampler starts"; return; }
+    waitPhase "narrowed $round"
+    if ! stopSampling "end-$1-$round"; then
+      ends=$((ends + 1))
+      endBad+=("narrowing $round: $(tr '\n' ';' < "$WORK/end-$1-$round.timeline")")
+    fi
+    gaps+=("$(medianGap "end-$1-$round")")
+    check "$1, walk $round: the window narrowed back to the pet" petWindow "$side" "$side" -- petFrames
+  done
+  echo "# timeline [${E2E_WM:-openbox}] $1: walk starts showing the pet elsewhere $starts/$ROUNDS, narrowings $ends/$ROUNDS"
+  if judged "$JUDGED_STARTS"; then
+    check "$1: in $ROUNDS walk starts no sample shows the pet outside the span of its walk" test "$starts" -eq 0 \
+      -- printf '%s\n' "${startBad[@]}"
+  fi
+  if judged "$JUDGED_ENDS"; then
+    check "$1: in $ROUNDS narrowings no sample shows the pet outside its place" test "$ends" -eq 0 \
+      -- printf '%s\n' "${endBad[@]}"
+  fi
+  local slow
+  slow=$(printf '%s\n' "${gaps[@]}" | awk '$1 > 5' | wc -l)
+  check "$1: the row was read every 5 ms or less (median gap of each sampling)" test "$slow" -eq 0 \
+    -- echo "${gaps[*]}"
+  goOn
+  waitPhase "done"
+  terminate
+}
+
+xdotool mousemove 5 5
+launch brindlow
+timeline "scale 1"
+rm -f "$SAVE"
+GDK_SCALE=2 launch hidpi
+timeline "scale 2"
