@@ -292,6 +292,45 @@ TEST(LinuxCallbackGuard, AThrowingSourceEndsAndTheLoopRunsOn) {
   EXPECT_NE(log.lines[0].find("the idle callback failed"), std::string::npos) << log.lines[0];
 }
 
+// ---- The one X error trap, on GDK's connection and on one of our own.
+
+// A window that existed and is gone: any request on it fails with BadWindow.
+Window goneWindow(Display* dpy) {
+  const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(dpy, w);
+  XSync(dpy, False);
+  return w;
+}
+
+TEST(LinuxXErrorTrap, AFailedRequestIsCaughtOnEitherConnectionAndNothingElseIs) {
+  const lnx::XDisplayPtr own = lnx::openOwnDisplay();
+  ASSERT_TRUE(own);
+  for (Display* dpy : {GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), own.get()}) {
+    const Window gone = goneWindow(dpy);
+    {
+      lnx::XErrorTrap trap(dpy);
+      XMapWindow(dpy, gone);
+      EXPECT_TRUE(trap.failed());
+    }
+    {
+      lnx::XErrorTrap trap(dpy);
+      XWindowAttributes attributes{};
+      XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &attributes);
+      EXPECT_FALSE(trap.failed());
+    }
+    {
+      lnx::XErrorTrap outer(dpy);
+      {
+        lnx::XErrorTrap inner(dpy);  // never asked: its error is dropped with it
+        XMapWindow(dpy, gone);
+      }
+      EXPECT_FALSE(outer.failed());
+    }
+    // An error that got past a trap would end the process here, as Xlib and GDK do with one.
+    XSync(dpy, False);
+  }
+}
+
 }  // namespace
 }  // namespace brindlow::conformance
 

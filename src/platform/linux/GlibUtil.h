@@ -1,6 +1,7 @@
 #pragma once
-// Small shared helpers for the GLib side of the desktop backend: the one family of owning pointers
-// for GObjects and GLib values, the guard that keeps exceptions out of C callbacks and the one way to
+// Small shared helpers for the GLib side of the desktop backend: the one family of owners for GObjects,
+// GLib values and what is given back by id (sources, bus subscriptions and objects, filters, signal
+// handlers; XUtil.h and GtkUtil.h hold the X and GTK members), the guard that keeps exceptions out of C callbacks and the one way to
 // connect a signal through it, and a synchronous D-Bus call.
 #include <gio/gio.h>
 #include <sys/stat.h>

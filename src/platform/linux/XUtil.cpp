@@ -35,8 +35,7 @@ XErrorTrap::~XErrorTrap() {
   if (gdk_ != nullptr) {
     gdk_x11_display_error_trap_pop_ignored(gdk_);
   } else {
-    XSync(dpy_, False);  // errors of our requests arrive while the handler still records them
-    XSetErrorHandler(previous_);
+    endOnOwnConnection();
   }
 }
 
@@ -44,9 +43,16 @@ bool XErrorTrap::failed() {
   if (ended_) return false;
   ended_ = true;
   if (gdk_ != nullptr) return gdk_x11_display_error_trap_pop(gdk_) != 0;
-  XSync(dpy_, False);
+  return endOnOwnConnection();
+}
+
+bool XErrorTrap::endOnOwnConnection() {
+  XSync(dpy_, False);  // errors of our requests arrive while the handler still records them
   XSetErrorHandler(previous_);
-  return ownConnectionErrors != errorsBefore_;
+  // Ours alone, as GDK gives an error to the innermost trap: a trap around this one never sees it.
+  const bool failed = ownConnectionErrors != errorsBefore_;
+  ownConnectionErrors = errorsBefore_;
+  return failed;
 }
 
 }  // namespace brindlow::lnx

@@ -46,6 +46,8 @@ class XErrorTrap {
   bool failed();
 
  private:
+  bool endOnOwnConnection();
+
   Display* dpy_;
   GdkDisplay* gdk_;  // null for a connection of our own
   bool ended_ = false;
