@@ -188,9 +188,7 @@ wmNeeds() {
 }
 
 # xServerOwns N PID: the X server PID holds every socket that listens for display N, and the socket file
-# is there. Under load another server that is leaving display N can still hold the abstract socket while
-# a new one takes the number: a client then reaches the leaving server, which removes the file on its
-# way out, and the window manager started next finds no server ("Unable to open X display").
+# is there: a client that reached another server leaving display N would prove nothing.
 xServerOwns() {
   local n=$1 pid=$2 inode listening=0
   [ -S "/tmp/.X11-unix/X$n" ] || { echo "no socket /tmp/.X11-unix/X$n"; return 1; }
@@ -221,7 +219,10 @@ startDesktop() {
   WM=${1:-${E2E_WM:-openbox}}
   # startXorgDummy names another X server in E2E_XSERVER.
   local server=("${E2E_XSERVER[@]}")
-  [ ${#server[@]} -gt 0 ] || server=(Xvfb -screen 0 1280x800x24)
+  # -noreset: a server that resets when its last client leaves refuses the clients that come during
+  # the reset, so the window manager that came right after the check's client went found no display
+  # ("Unable to open X display", "Failed to open the display").
+  [ ${#server[@]} -gt 0 ] || server=(Xvfb -screen 0 1280x800x24 -noreset)
   # The server reports its display on descriptor 4 once it listens; the window manager starts only once
   # a client reaches that server and no other. One that does not get there is replaced once.
   local attempt serverPid n problem

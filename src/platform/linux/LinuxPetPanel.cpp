@@ -52,6 +52,9 @@ LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowSta
 }
 
 LinuxPetPanel::~LinuxPetPanel() {
+  // The base's window closes after this object is gone: its callbacks must not reach this one.
+  top_.beforeDestroy = nullptr;
+  top_.onContentSize = nullptr;
   compositedHandler_.reset();
   releaseWebView();
   if (GtkWidget* win = top_.widget()) g_signal_handlers_disconnect_by_data(win, this);

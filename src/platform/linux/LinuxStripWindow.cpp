@@ -24,6 +24,8 @@ LinuxStripWindow::LinuxStripWindow(platform::MainLoop& loop, std::shared_ptr<Win
 }
 
 LinuxStripWindow::~LinuxStripWindow() {
+  // The base's window closes after this object is gone: its callback must not reach this one.
+  top_.onContentSize = nullptr;
   compositedHandler_.reset();
   if (top_.widget() != nullptr && tickId_ != 0) gtk_widget_remove_tick_callback(area_, tickId_);
 }

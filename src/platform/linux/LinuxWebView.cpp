@@ -20,6 +20,14 @@ bool isIdentifier(std::string_view name) {
   return true;
 }
 
+// Only WebKit's own allocations are made in here: the sanitized end-to-end run names this function for
+// those WebKit keeps past the view (tests/e2e/lsan.supp).
+WebKitWebView* newWebKitView(LinuxWebViewConfig& config, WebKitWebsitePolicies* policies) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", config.context(), "user-content-manager",
+                                      config.contentManager(), "settings", config.settings(), "website-policies",
+                                      policies, nullptr));
+}
+
 struct ScriptCall {
   std::function<void(bool ok)> done;
 };
@@ -48,9 +56,7 @@ GtkWidget* webViewWidget(platform::WebView& view) {
 LinuxWebView::LinuxWebView(std::shared_ptr<LinuxWebViewConfig> config)
     : config_(std::move(config)), cancellable_(g_cancellable_new()) {
   const GObjectPtr<WebKitWebsitePolicies> policies = config_->makeWebsitePolicies();
-  view_ = adoptFloating(WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", config_->context(), "user-content-manager", config_->contentManager(),
-      "settings", config_->settings(), "website-policies", policies.get(), nullptr)));
+  view_ = adoptFloating(newWebKitView(*config_, policies.get()));
   const GdkRGBA clear{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_.get(), &clear);
   connectSignal<onDecidePolicy>(view_.get(), "decide-policy", this);
@@ -107,16 +113,16 @@ void LinuxWebView::callAsyncFunction(std::string_view body, std::map<std::string
     g_variant_builder_add(&builder, "{sv}", (name + "_json").c_str(), g_variant_new_string(text.c_str()));
     prologue += "const " + name + " = JSON.parse(" + name + "_json);\n";
   }
-  GVariant* args = g_variant_builder_end(&builder);  // floating: the call below takes it
+  // WebKit reads the arguments during the call and never sinks them: a floating one would leak.
+  const GVariantPtr args(g_variant_ref_sink(g_variant_builder_end(&builder)));
   if (!valid) {
-    GVariantPtr unused(g_variant_ref_sink(args));
     g_idle_add(guard<runDone>, handOver(std::move(call)));  // never inline
     return;
   }
   const std::string script = prologue + std::string(body);
   // No world: the page's own, where window.brindlow lives. The main frame runs it.
   webkit_web_view_call_async_javascript_function(view_.get(), script.c_str(), static_cast<gssize>(script.size()),
-                                                 args, nullptr, nullptr, cancellable_.get(), guard<finishScript>,
+                                                 args.get(), nullptr, nullptr, cancellable_.get(), guard<finishScript>,
                                                  handOver(std::move(call)));
 }
 
