@@ -12,7 +12,9 @@
 
 #include "model/Geometry.h"
 #include "platform/MainLoop.h"
+#include "platform/linux/GtkUtil.h"
 #include "platform/linux/LinuxBelowLayer.h"
+#include "platform/linux/XUtil.h"
 #include "platform/TaskHandle.h"
 #include "platform/Window.h"
 
@@ -53,6 +55,7 @@ class WindowStack {
   Display* dpy_ = nullptr;
   ::Window root_ = 0;
   Atom clientList_ = None;
+  GdkFilter filter_;
 };
 
 // One borderless, transparent GTK window with the traits both window kinds share: override-redirect,
@@ -66,7 +69,7 @@ class LinuxToplevel {
   LinuxToplevel(const LinuxToplevel&) = delete;
   LinuxToplevel& operator=(const LinuxToplevel&) = delete;
 
-  GtkWidget* widget() const { return window_; }
+  GtkWidget* widget() const { return window_.get(); }
   // Places and sizes the window for the current frame; call once the content-size hook is set.
   void applyFrame() { apply(true, false); }
   platform::MainLoop& loop() const { return loop_; }
@@ -147,7 +150,7 @@ class LinuxToplevel {
 
   platform::MainLoop& loop_;
   std::shared_ptr<WindowStack> stack_;
-  GtkWidget* window_ = nullptr;
+  ToplevelPtr window_;
   GRect frame_;
   Geometry requested_;      // logical, as GDK reports a configure of device_
   DevicePoint device_;      // the window's position in device pixels, within X11's 16 bits
