@@ -262,6 +262,9 @@ struct LinuxStatusItem::BusFilter {
 LinuxStatusItem::LinuxStatusItem(platform::MainLoop& loop, std::string applicationId,
                                  std::optional<std::string> iconDirectory)
     : applicationId_(std::move(applicationId)), iconDirectory_(std::move(iconDirectory)), visibilityHandlers_(loop) {
+  // The indicator library's XEmbed icon looks for the icon folder in the icon theme's search path, and
+  // reads past the path's end while it is not there (a crash under AddressSanitizer): it goes in first.
+  if (iconDirectory_) gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), iconDirectory_->c_str());
   // Our own symbolic paw stands for the system's "pawprint.fill".
   indicator_ = LinuxIndicator::create(applicationId_.c_str(), kPawIcon,
                                       iconDirectory_ ? iconDirectory_->c_str() : nullptr);
