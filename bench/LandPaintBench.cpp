@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/FakeCapabilities.h"
 #include "platform/fake/FakeMainLoop.h"
 #include "platform/fake/FakeStripWindow.h"
 #include "platform/fake/FakeWindowServer.h"
@@ -18,7 +19,7 @@ using namespace brindlow;
 void LandPaint(benchmark::State& state) {
   fake::FakeMainLoop loop;
   fake::FakeWindowServer server;
-  auto land = std::make_shared<LandStrips>(loop, server);
+  auto land = std::make_shared<LandStrips>(loop, server, fake::kEveryCapability);
   land->setScreens({{"S", {0, 0, 12288, 900}, {0, 0, 12288, 900}, 2, true}});
   const Color top{0x88 / 255.0, 0xcc / 255.0, 0x44 / 255.0, 1};
   const Color side{0x2e / 255.0, 0x7d / 255.0, 0x32 / 255.0, 1};

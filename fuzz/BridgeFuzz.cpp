@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fake::FakePlatform fakes;
   fakes.screens.setDisplays({{1u, "SCREEN-A", {0, 0, 1440, 900}, {0, 25, 1440, 850}, 2},
                              {2u, "SCREEN-B", {1440, 0, 1280, 800}, {1440, 0, 1280, 800}, 1}});
-  fakes.screens.setPressedButtons(1u);  // so that a drag.begin finds the button held and starts a drag
+  // So that a drag.begin finds the button held and starts a drag.
+  fakes.screens.setPressedButtons({platform::MouseButton::left});
   fakes.windowList.setEntries({{42, 77, brindlow::platform::Layer::normal, 1.0, GRect{100, 400, 640, 480}}});
   const platform::Platform platform = fakes.platform();
   setLogSink(&fakes.logSink);

@@ -32,7 +32,7 @@ namespace {
 constexpr std::string_view kRelaunchFlag = "-brindlow-relaunched";
 constexpr platform::Seconds kWaitInterval = 0.2;
 constexpr int kWaitRetries = 50;
-constexpr std::string_view kAutomaticTerminationReason = "pet lives on the desktop";
+constexpr std::string_view kIdleExitReason = "pet lives on the desktop";
 constexpr platform::Seconds kCrashWindow = 60;
 constexpr size_t kCrashesThatStop = 4;
 constexpr platform::Seconds kDockIconCheckDelay = 4;
@@ -134,7 +134,7 @@ bool AppDelegate::quitIfAlreadyRunning(bool reopenIt) {
 }
 
 void AppDelegate::start() {
-  platform_.processInfo->preventIdleExit(kAutomaticTerminationReason);
+  if (platform_.capabilities.idleExit) platform_.processInfo->preventIdleExit(kIdleExitReason);
   const Prefs p = prefs_->load();
   lang_ = chosenLang(p.lang, *platform_.locale);
   StatusItemController::setLanguage(lang_, *platform_.resources, *platform_.fileSystem);
@@ -408,7 +408,8 @@ void AppDelegate::applyPrefs(const Prefs& p) {
   if (window_) window_->setFullScreenAux(!p.hideOnFullscreen);
   if (status_ && p.menuPaws != status_->menuPaws) {
     status_->menuPaws = p.menuPaws;
-    status_->item().setLength(p.menuPaws ? platform::StatusItemLength::variable : platform::StatusItemLength::square);
+    if (platform_.capabilities.statusItemLength)
+      status_->item().setLength(p.menuPaws ? platform::StatusItemLength::variable : platform::StatusItemLength::square);
     status_->updatePawsTitle();
   }
   const auto presence = p.dockIcon ? platform::TaskbarPresence::listed : platform::TaskbarPresence::unlisted;

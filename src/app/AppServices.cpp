@@ -14,11 +14,12 @@ AppServices AppServices::create(const platform::Platform& platform) {
   s.permission = std::make_shared<InputPermission>(*platform.keyTap, *platform.defaults, loop, *platform.workspace);
   s.keys = std::make_shared<KeyCounter>(*platform.keyTap, *platform.defaults, loop);
   s.watch = std::make_shared<SystemWatch>(loop, *platform.systemEvents, *platform.screens, *platform.processInfo,
+                                          platform.capabilities,
                                           [locale = platform.locale] { return detectLang(*locale); });
   s.saveFile = std::make_shared<SaveFile>(*platform.fileSystem);
-  s.land = std::make_shared<LandStrips>(loop, *platform.windowServer);
+  s.land = std::make_shared<LandStrips>(loop, *platform.windowServer, platform.capabilities);
   s.ground = std::make_shared<AppWindows>(loop, *platform.windowList, *platform.mouseMonitor, *platform.workspace,
-                                          *platform.processInfo);
+                                          *platform.processInfo, platform.capabilities);
   s.bridge = std::make_shared<Bridge>(platform, platform.resources->resourceDirectory());
   return s;
 }

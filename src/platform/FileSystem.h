@@ -16,7 +16,7 @@ enum class FileKind { missing, regular, directory, other };
 // Whether this process holds a lock: `held`, or `heldElsewhere` when another process holds it.
 enum class LockState { held, heldElsewhere };
 
-// Files. An optional<string> result is the description of a failure; nullopt means success.
+// Files. Failures come back as a Result with the description of what went wrong.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -29,17 +29,17 @@ class FileSystem {
   // Reads a regular file (through links) of at most `maxBytes` bytes. Anything else fails at once,
   // without waiting on it: a folder, a FIFO, a device, a file that is longer or keeps growing.
   virtual Result<std::vector<uint8_t>> readFile(std::string_view path, std::size_t maxBytes) = 0;
-  virtual std::optional<std::string> createDirectories(std::string_view path) = 0;
+  virtual Result<void> createDirectories(std::string_view path) = 0;
   // Removes a file or a link, never a folder.
-  virtual std::optional<std::string> removeItem(std::string_view path) = 0;
+  virtual Result<void> removeItem(std::string_view path) = 0;
   // Fails when `to` exists. Moves a link itself, not what it leads to.
-  virtual std::optional<std::string> moveItem(std::string_view from, std::string_view to) = 0;
+  virtual Result<void> moveItem(std::string_view from, std::string_view to) = 0;
   // The path a write of `path` replaces: where its chain of symbolic links ends when that is a regular
   // file or nothing, else `path` itself.
   virtual std::string writtenPath(std::string_view path) = 0;
   // Durable: a reader sees the old contents or the new, never a mix. Replaces writtenPath(path), so a
   // link to a file stays a link and its file gets the contents.
-  virtual std::optional<std::string> writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) = 0;
+  virtual Result<void> writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) = 0;
   // Removes the temporary files that atomic writes of `path` left behind (beside writtenPath(path)) when
   // the process was killed midway: only files named the way those writes name them, never the file.
   // Call it only while no atomic write of `path` is under way.

@@ -166,16 +166,17 @@ void JsonDefaults::save() {
     const std::string unreadable = files_.writtenPath(path_);
     const auto aside = files_.asideName(unreadable);
     if (!aside) return notSaved("no free name to set aside " + unreadable);
-    if (auto e = files_.moveItem(unreadable, *aside)) return notSaved("cannot set aside " + *e);
+    if (auto r = files_.moveItem(unreadable, *aside); !r) return notSaved("cannot set aside " + r.error());
     state_ = FileState::readable;
   }
   const std::optional<std::string> text = this->text();
   if (!text) return notSaved("the settings would be over " + std::to_string(kMaxBytes) + " bytes");
   const auto slash = path_.rfind('/');
   if (slash != std::string::npos && slash > 0) {
-    if (auto e = files_.createDirectories(path_.substr(0, slash))) return notSaved(*e);
+    if (auto r = files_.createDirectories(path_.substr(0, slash)); !r) return notSaved(r.error());
   }
-  if (auto e = files_.writeFileAtomically(path_, std::vector<uint8_t>(text->begin(), text->end()))) notSaved(*e);
+  if (auto r = files_.writeFileAtomically(path_, std::vector<uint8_t>(text->begin(), text->end())); !r)
+    notSaved(r.error());
 }
 
 std::optional<std::string> JsonDefaults::text() {

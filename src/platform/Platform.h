@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Capabilities.h"
 #include "platform/LogSink.h"
 
 namespace brindlow::platform {
@@ -41,6 +42,7 @@ struct Platform {
   LogSink* logSink = nullptr;
   Resources* resources = nullptr;
   Locale* locale = nullptr;
+  Capabilities capabilities;
 };
 
 }  // namespace brindlow::platform

@@ -19,6 +19,8 @@ namespace brindlow::platform {
 
 namespace {
 
+using Done = Result<void>;
+
 constexpr const char* kNotRegular = "Not a regular file";
 
 std::string describe(int error, std::string_view path) {
@@ -122,37 +124,37 @@ Result<std::vector<uint8_t>> PosixFileSystem::readFile(std::string_view path, st
   return R::success(std::move(data));
 }
 
-std::optional<std::string> PosixFileSystem::createDirectories(std::string_view path) {
+Result<void> PosixFileSystem::createDirectories(std::string_view path) {
   const std::string p(path);
   for (size_t pos = 1; pos <= p.size(); ++pos) {
     if (pos != p.size() && p[pos] != '/') continue;
     const std::string part = p.substr(0, pos);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return describe(errno, part);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return Done::failure(describe(errno, part));
   }
   bool dir = false;
-  if (!fileExists(p, &dir) || !dir) return describe(ENOTDIR, p);
-  return std::nullopt;
+  if (!fileExists(p, &dir) || !dir) return Done::failure(describe(ENOTDIR, p));
+  return Done::success();
 }
 
-std::optional<std::string> PosixFileSystem::removeItem(std::string_view path) {
+Result<void> PosixFileSystem::removeItem(std::string_view path) {
   // unlink refuses a folder (EISDIR): a folder here is the user's, never ours to empty.
-  if (::unlink(std::string(path).c_str()) != 0) return describe(errno, path);
-  return std::nullopt;
+  if (::unlink(std::string(path).c_str()) != 0) return Done::failure(describe(errno, path));
+  return Done::success();
 }
 
-std::optional<std::string> PosixFileSystem::moveItem(std::string_view from, std::string_view to) {
+Result<void> PosixFileSystem::moveItem(std::string_view from, std::string_view to) {
   const std::string f(from);
   const std::string t(to);
-  if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
-  if (errno != EINVAL && errno != ENOSYS) return describe(errno, from);
+  if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) return Done::success();
+  if (errno != EINVAL && errno != ENOSYS) return Done::failure(describe(errno, from));
   // The file system cannot rename without replacing: a hard link refuses an existing target too.
-  if (::link(f.c_str(), t.c_str()) != 0) return describe(errno, from);
+  if (::link(f.c_str(), t.c_str()) != 0) return Done::failure(describe(errno, from));
   if (::unlink(f.c_str()) != 0) {
     const int error = errno;
     ::unlink(t.c_str());
-    return describe(error, from);
+    return Done::failure(describe(error, from));
   }
-  return std::nullopt;
+  return Done::success();
 }
 
 std::string PosixFileSystem::writtenPath(std::string_view path) {
@@ -173,16 +175,16 @@ std::string PosixFileSystem::writtenPath(std::string_view path) {
   return std::string(path);
 }
 
-std::optional<std::string> PosixFileSystem::writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) {
+Result<void> PosixFileSystem::writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) {
   const std::string target = writtenPath(path);
   const std::string dir = parentOf(target);
   // The name isAtomicWriteTemp knows.
   std::string temp = dir + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return describe(errno, target);
+  if (fd.get() < 0) return Done::failure(describe(errno, target));
   auto fail = [&](int error) {
     ::unlink(temp.c_str());
-    return describe(error, target);
+    return Done::failure(describe(error, target));
   };
   if (!writeAll(fd.get(), data.data(), data.size())) return fail(errno);
   if (::fsync(fd.get()) != 0) return fail(errno);
@@ -192,7 +194,7 @@ std::optional<std::string> PosixFileSystem::writeFileAtomically(std::string_view
   // power cut, so a failure here is not reported as a failed write.
   Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() >= 0) ::fsync(dirFd.get());
-  return std::nullopt;
+  return Done::success();
 }
 
 void PosixFileSystem::removeAtomicWriteLeftovers(std::string_view path) {

@@ -16,11 +16,11 @@ class ProcessInfo {
   virtual std::vector<std::string> arguments() const = 0;  // program path first
   virtual int32_t processId() const = 0;
   virtual std::optional<std::string> applicationId() const = 0;
-  // Asks the desktop not to end the program while it looks idle; `reason` says why. Default: nothing,
-  // for desktops that never end idle programs.
+  // Asks the desktop not to end the program while it looks idle; `reason` says why. Called only where
+  // Capabilities::idleExit is declared.
   virtual void preventIdleExit(std::string_view /*reason*/) {}
   virtual bool isLowPowerModeEnabled() const = 0;
-  // Default: nominal, for desktops with no thermal state.
+  // Asked only where Capabilities::thermalState is declared.
   virtual ThermalState thermalState() const { return ThermalState::nominal; }
 };
 

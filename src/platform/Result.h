@@ -24,4 +24,24 @@ class Result {
   std::string error_;
 };
 
+// A step that gives nothing back: done, or the description of why not.
+template <>
+class Result<void> {
+ public:
+  static Result success() { return Result(std::nullopt); }
+  static Result failure(std::string description) { return Result(std::move(description)); }
+
+  bool ok() const { return !error_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  // Empty when done.
+  const std::string& error() const {
+    static const std::string none;
+    return error_ ? *error_ : none;
+  }
+
+ private:
+  explicit Result(std::optional<std::string> error) : error_(std::move(error)) {}
+  std::optional<std::string> error_;
+};
+
 }  // namespace brindlow::platform

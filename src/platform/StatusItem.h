@@ -26,8 +26,8 @@ class StatusItem {
  public:
   virtual ~StatusItem() = default;
   virtual bool hasButton() const = 0;
-  // The item's width on the bar. Default: nothing, where the tray host sizes the item itself
-  // (StatusNotifier hosts and XEmbed trays: there a title is what widens it).
+  // The item's width on the bar. Called only where Capabilities::statusItemLength is declared (not where
+  // the tray host sizes the item itself, as StatusNotifier hosts and XEmbed trays do).
   virtual void setLength(StatusItemLength) {}
   virtual void setImage(std::shared_ptr<Image> image) = 0;
   virtual void setIconName(std::string_view symbol, std::string_view description) = 0;

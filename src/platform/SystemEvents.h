@@ -15,9 +15,8 @@ enum class SystemEvent {
   aboutToPowerOff,
   screenLocked,
   screenUnlocked,
-  screenParametersChanged,  // the core observes Screens::onParametersChanged instead
   powerStateChanged,
-  thermalStateChanged,
+  thermalStateChanged,  // only where Capabilities::thermalState is declared
   localeChanged,
 };
 

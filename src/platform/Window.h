@@ -17,7 +17,7 @@ enum class Layer {
 // How a window behaves across workspaces and in the window switcher. A new window has none of these.
 struct WorkspaceBehavior {
   bool onEveryWorkspace = false;  // shown on every workspace, not only the one it was made on
-  bool stationary = false;        // stays where it is while the desktop shows its overview of windows
+  bool stationary = false;        // stays put during the desktop's overview (Capabilities::stationaryWindows)
   bool outOfSwitcher = false;     // left out of the window switcher, the taskbar and the pager
   bool besideFullscreen = false;  // stays shown on a screen that a full-screen window covers
   bool operator==(const WorkspaceBehavior&) const = default;

@@ -12,7 +12,7 @@ namespace brindlow::platform {
 
 enum class WorkspaceEvent {
   applicationActivated,
-  applicationHidden,
+  applicationHidden,    // these two only where Capabilities::hiddenApplications is declared
   applicationUnhidden,
   applicationEnded,
   workspaceChanged,

@@ -12,13 +12,15 @@
 namespace brindlow {
 
 AppWindows::AppWindows(platform::MainLoop& loop, platform::WindowList& list, platform::MouseMonitor& mouse,
-                       platform::Workspace& workspace, const platform::ProcessInfo& process)
+                       platform::Workspace& workspace, const platform::ProcessInfo& process,
+                       platform::Capabilities capabilities)
     : loop_(loop),
       list_(list),
       mouse_(mouse),
       workspace_(workspace),
       idle_(WindowWatchPace::shortestIdle),
-      ownPid_(process.processId()) {}
+      ownPid_(process.processId()),
+      hiddenApplications_(capabilities.hiddenApplications) {}
 
 AppWindows::~AppWindows() = default;
 
@@ -32,10 +34,13 @@ void AppWindows::start() {
   // A monitor the desktop refuses is simply missing; the other triggers and the idle ticks remain.
   if (auto m = mouse_.addGlobalMonitor({platform::MouseEventType::leftMouseDragged}, dragged)) monitors_.push_back(std::move(*m));
   if (auto m = mouse_.addGlobalMonitor({platform::MouseEventType::leftMouseUp}, released)) monitors_.push_back(std::move(*m));
-  for (auto event : {platform::WorkspaceEvent::applicationActivated, platform::WorkspaceEvent::applicationHidden,
-                     platform::WorkspaceEvent::applicationUnhidden, platform::WorkspaceEvent::applicationEnded,
+  for (auto event : {platform::WorkspaceEvent::applicationActivated, platform::WorkspaceEvent::applicationEnded,
                      platform::WorkspaceEvent::workspaceChanged}) {
     observers_.push_back(workspace_.observe(event, released));
+  }
+  if (hiddenApplications_) {
+    for (auto event : {platform::WorkspaceEvent::applicationHidden, platform::WorkspaceEvent::applicationUnhidden})
+      observers_.push_back(workspace_.observe(event, released));
   }
   schedule(idle_);
 }

@@ -7,6 +7,7 @@
 
 #include "model/Messages.h"
 #include "model/Surface.h"
+#include "platform/Capabilities.h"
 #include "platform/Subscription.h"
 #include "platform/TaskHandle.h"
 
@@ -27,7 +28,8 @@ class Workspace;
 class AppWindows : public std::enable_shared_from_this<AppWindows> {
  public:
   AppWindows(platform::MainLoop& loop, platform::WindowList& list, platform::MouseMonitor& mouse,
-             platform::Workspace& workspace, const platform::ProcessInfo& process);
+             platform::Workspace& workspace, const platform::ProcessInfo& process,
+             platform::Capabilities capabilities);
   ~AppWindows();
   AppWindows(const AppWindows&) = delete;
   AppWindows& operator=(const AppWindows&) = delete;
@@ -68,6 +70,7 @@ class AppWindows : public std::enable_shared_from_this<AppWindows> {
   platform::TaskHandle next_;
   double nextAt_ = 0;
   int32_t ownPid_;
+  bool hiddenApplications_;  // the desktop tells when other programs are hidden and shown again
 };
 
 }  // namespace brindlow

@@ -27,8 +27,11 @@ std::optional<std::vector<uint8_t>> usableLevels(int64_t cols, const std::option
 
 }  // namespace
 
-LandStrips::LandStrips(platform::MainLoop& loop, platform::WindowServer& windowServer)
-    : loop_(loop), windowServer_(windowServer) {}
+LandStrips::LandStrips(platform::MainLoop& loop, platform::WindowServer& windowServer,
+                       platform::Capabilities capabilities)
+    : behavior(kBaseBehavior), loop_(loop), windowServer_(windowServer) {
+  behavior.stationary = capabilities.stationaryWindows;
+}
 
 LandStrips::~LandStrips() = default;
 

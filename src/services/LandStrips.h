@@ -11,6 +11,7 @@
 #include "model/LandShow.h"
 #include "model/PageBodies.h"
 #include "platform/Canvas.h"
+#include "platform/Capabilities.h"
 #include "platform/MainLoop.h"
 #include "platform/StripWindow.h"
 #include "platform/TaskHandle.h"
@@ -43,10 +44,11 @@ class LandStrips : public std::enable_shared_from_this<LandStrips> {
     bool operator==(const Trail&) const = default;
   };
 
+  // What the strips ask for where the desktop can do it all; `behavior` starts as what it can.
   static constexpr platform::WorkspaceBehavior kBaseBehavior{
       .onEveryWorkspace = true, .stationary = true, .outOfSwitcher = true};
 
-  LandStrips(platform::MainLoop& loop, platform::WindowServer& windowServer);
+  LandStrips(platform::MainLoop& loop, platform::WindowServer& windowServer, platform::Capabilities capabilities);
   ~LandStrips();
   LandStrips(const LandStrips&) = delete;
   LandStrips& operator=(const LandStrips&) = delete;
@@ -68,7 +70,7 @@ class LandStrips : public std::enable_shared_from_this<LandStrips> {
 
   // Written by the delegate, which applies `behavior` to every window itself.
   bool hidden = false;
-  platform::WorkspaceBehavior behavior = kBaseBehavior;
+  platform::WorkspaceBehavior behavior;
 
   const std::map<std::string, LandStripWindow>& windows() const { return windows_; }
   const std::map<std::string, Strip>& data() const { return data_; }

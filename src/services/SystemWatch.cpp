@@ -15,11 +15,13 @@ namespace brindlow {
 using platform::SystemEvent;
 
 SystemWatch::SystemWatch(platform::MainLoop& loop, platform::SystemEvents& events, platform::Screens& screens,
-                         const platform::ProcessInfo& process, std::function<Lang()> detectLang)
+                         const platform::ProcessInfo& process, platform::Capabilities capabilities,
+                         std::function<Lang()> detectLang)
     : loop_(loop),
       events_(events),
       screens_(screens),
       process_(process),
+      capabilities_(capabilities),
       detectLang_(std::move(detectLang)),
       lastLang_(detectLang_ ? detectLang_() : Lang::en) {}
 
@@ -55,7 +57,7 @@ void SystemWatch::start() {
   tokens_.push_back(
       screens_.onParametersChanged(weakCallback(weak, loop_, [](SystemWatch& w) { w.debounceScreens(); })));
   on(SystemEvent::powerStateChanged, [](SystemWatch& w) { w.recheckPower(); });
-  on(SystemEvent::thermalStateChanged, [](SystemWatch& w) { w.recheckPower(); });
+  if (capabilities_.thermalState) on(SystemEvent::thermalStateChanged, [](SystemWatch& w) { w.recheckPower(); });
   on(SystemEvent::localeChanged, [](SystemWatch& w) { w.recheckLang(); });
   // Started inside a locked or inactive session (a relaunch, say): the events above tell only changes.
   const platform::SessionState session = events_.sessionState();
@@ -137,7 +139,9 @@ std::string SystemWatch::thermalName(platform::ThermalState state) {
 }
 
 PowerInfo SystemWatch::currentPower() const {
-  const std::string thermal = thermalName(process_.thermalState());
+  // Without a thermal state the machine runs as it should, as far as anyone can tell.
+  const std::string thermal =
+      thermalName(capabilities_.thermalState ? process_.thermalState() : platform::ThermalState::nominal);
   return PowerInfo{process_.isLowPowerModeEnabled(), thermal};
 }
 

@@ -8,6 +8,7 @@
 
 #include "model/Lang.h"
 #include "model/Messages.h"
+#include "platform/Capabilities.h"
 #include "platform/MainLoop.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Subscription.h"
@@ -42,7 +43,8 @@ class SystemWatch : public std::enable_shared_from_this<SystemWatch> {
   static constexpr double screensDelay = 0.3;  // seconds after the last screen-parameter change
 
   SystemWatch(platform::MainLoop& loop, platform::SystemEvents& events, platform::Screens& screens,
-              const platform::ProcessInfo& process, std::function<Lang()> detectLang);
+              const platform::ProcessInfo& process, platform::Capabilities capabilities,
+              std::function<Lang()> detectLang);
   ~SystemWatch();
   SystemWatch(const SystemWatch&) = delete;
   SystemWatch& operator=(const SystemWatch&) = delete;
@@ -83,6 +85,7 @@ class SystemWatch : public std::enable_shared_from_this<SystemWatch> {
   platform::SystemEvents& events_;
   platform::Screens& screens_;
   const platform::ProcessInfo& process_;
+  platform::Capabilities capabilities_;
   std::function<Lang()> detectLang_;
 
   std::set<HiddenReason> reasons_;

@@ -120,7 +120,7 @@ std::optional<std::string> SaveFile::setAside(const std::string& path, const std
   std::optional<std::string> name = announced;
   if (!name || fm_.kindOf(*name) != platform::FileKind::missing) name = fm_.asideName(path);
   if (!name) return "no free name to set aside " + path;
-  if (auto e = fm_.moveItem(path, *name)) return e;
+  if (auto r = fm_.moveItem(path, *name); !r) return r.error();
   if (name != announced) logError("save: " + what + ", set aside as " + *name);
   announced.reset();
   return std::nullopt;
@@ -142,8 +142,8 @@ std::optional<std::string> SaveFile::keepUnusableBackup() {
 }
 
 bool SaveFile::claimFolder() {
-  if (auto e = fm_.createDirectories(dir_)) {
-    logError("save: folder not locked, " + *e);
+  if (auto r = fm_.createDirectories(dir_); !r) {
+    logError("save: folder not locked, " + r.error());
     return true;
   }
   const auto lock = fm_.lockForProcessLifetime(joinPath(dir_, "instance.lock"));
@@ -193,7 +193,7 @@ SaveFile::WriteResult SaveFile::write(std::string_view text) {
     logError("save: write failed " + description);
     return WriteResult{false, bytes};
   };
-  if (auto e = fm_.createDirectories(dir_)) return failed(*e);
+  if (auto r = fm_.createDirectories(dir_); !r) return failed(r.error());
   fm_.removeAtomicWriteLeftovers(main_);
 
   // Rotate only a main file that is valid right now. A main file never read in this run, or one holding
@@ -210,15 +210,16 @@ SaveFile::WriteResult SaveFile::write(std::string_view text) {
       if (backupIsFile && fm_.writtenPath(main_) != main_) {
         // A save file the user linked elsewhere stays a link: the backup gets a copy of what it
         // leads to, and the new text goes through the link.
-        if (auto e = fm_.writeFileAtomically(backup_, std::vector<uint8_t>(current.text->begin(), current.text->end()))) {
-          return failed(*e);
+        const std::vector<uint8_t> copy(current.text->begin(), current.text->end());
+        if (auto r = fm_.writeFileAtomically(backup_, copy); !r) {
+          return failed(r.error());
         }
         backupChecked_ = true;
       } else if (backupIsFile) {
         if (fm_.kindOf(backup_) == platform::FileKind::regular) {
-          if (auto e = fm_.removeItem(backup_)) return failed(*e);
+          if (auto r = fm_.removeItem(backup_); !r) return failed(r.error());
         }
-        if (auto e = fm_.moveItem(main_, backup_)) return failed(*e);
+        if (auto r = fm_.moveItem(main_, backup_); !r) return failed(r.error());
         backupChecked_ = true;
       } else {
         // A folder or a device there is the user's: it stays, and this write keeps no backup.
@@ -236,7 +237,8 @@ SaveFile::WriteResult SaveFile::write(std::string_view text) {
     }
   }
 
-  if (auto e = fm_.writeFileAtomically(main_, std::vector<uint8_t>(text.begin(), text.end()))) return failed(*e);
+  if (auto r = fm_.writeFileAtomically(main_, std::vector<uint8_t>(text.begin(), text.end())); !r)
+    return failed(r.error());
   mainBroken_ = false;
   return {true, bytes};
 }

@@ -18,6 +18,7 @@
 #include "platform/linux/LinuxCoordinates.h"
 #include "platform/linux/LinuxMainLoop.h"
 #include "platform/linux/LinuxWindowServer.h"
+#include "platform/linux/XUtil.h"
 #include "util/Log.h"
 #include "util/LogSink.h"
 
@@ -50,9 +51,8 @@ class NotingWindowServer : public platform::WindowServer {
  private:
   static std::vector<GtkWidget*> toplevels() {
     std::vector<GtkWidget*> out;
-    GList* list = gtk_window_list_toplevels();
-    for (GList* w = list; w != nullptr; w = w->next) out.push_back(static_cast<GtkWidget*>(w->data));
-    g_list_free(list);
+    const lnx::GListPtr list(gtk_window_list_toplevels());
+    for (GList* w = list.get(); w != nullptr; w = w->next) out.push_back(static_cast<GtkWidget*>(w->data));
     return out;
   }
 
@@ -72,10 +72,7 @@ class NotingWindowServer : public platform::WindowServer {
 
 class LinuxSeamBackend : public SeamBackend {
  public:
-  LinuxSeamBackend() : x_(XOpenDisplay(nullptr)) {}
-  ~LinuxSeamBackend() override {
-    if (x_ != nullptr) XCloseDisplay(x_);
-  }
+  LinuxSeamBackend() : display_(XOpenDisplay(nullptr)), x_(display_.get()) {}
 
   platform::MainLoop& loop() override { return loop_; }
   platform::WindowServer& windowServer() override { return server_; }
@@ -118,13 +115,12 @@ class LinuxSeamBackend : public SeamBackend {
     const int x = static_cast<int>((point.x - shown->x) * scale);
     const int y = static_cast<int>((point.y - shown->y) * scale);
     int count = 0, ordering = 0;
-    XRectangle* rects = XShapeGetRectangles(x_, xidOf(window), ShapeInput, &count, &ordering);
+    const lnx::XDataPtr<XRectangle> rects(XShapeGetRectangles(x_, xidOf(window), ShapeInput, &count, &ordering));
     bool inside = false;
     for (int i = 0; i < count; ++i) {
-      const XRectangle& r = rects[i];
+      const XRectangle& r = rects.get()[i];
       inside = inside || (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height);
     }
-    if (rects != nullptr) XFree(rects);
     return inside;
   }
 
@@ -158,8 +154,9 @@ class LinuxSeamBackend : public SeamBackend {
     Window* children = nullptr;
     unsigned int n = 0;
     std::vector<Window> out;
-    if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &n) != 0) out.assign(children, children + n);
-    if (children != nullptr) XFree(children);
+    const int status = XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &n);
+    const lnx::XDataPtr<Window> owned(children);
+    if (status != 0 && owned) out.assign(children, children + n);
     return out;
   }
 
@@ -169,8 +166,9 @@ class LinuxSeamBackend : public SeamBackend {
       Window root = 0, parent = 0;
       Window* children = nullptr;
       unsigned int n = 0;
-      if (XQueryTree(x_, xid, &root, &parent, &children, &n) == 0) return 0;
-      if (children != nullptr) XFree(children);
+      const int status = XQueryTree(x_, xid, &root, &parent, &children, &n);
+      const lnx::XDataPtr<Window> owned(children);
+      if (status == 0) return 0;
       if (parent == rootWindow) return xid;
       xid = parent;
     }
@@ -179,6 +177,7 @@ class LinuxSeamBackend : public SeamBackend {
 
   lnx::LinuxMainLoop loop_;
   NotingWindowServer server_{loop_};
+  lnx::XDisplayPtr display_;  // our own connection, as another client
   Display* x_;
 };
 
@@ -293,6 +292,45 @@ TEST(LinuxCallbackGuard, AThrowingSourceEndsAndTheLoopRunsOn) {
   EXPECT_NE(log.lines[0].find("the idle callback failed"), std::string::npos) << log.lines[0];
 }
 
+// ---- The one X error trap, on GDK's connection and on one of our own.
+
+// A window that existed and is gone: any request on it fails with BadWindow.
+Window goneWindow(Display* dpy) {
+  const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(dpy, w);
+  XSync(dpy, False);
+  return w;
+}
+
+TEST(LinuxXErrorTrap, AFailedRequestIsCaughtOnEitherConnectionAndNothingElseIs) {
+  const lnx::XDisplayPtr own = lnx::openOwnDisplay();
+  ASSERT_TRUE(own);
+  for (Display* dpy : {GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), own.get()}) {
+    const Window gone = goneWindow(dpy);
+    {
+      lnx::XErrorTrap trap(dpy);
+      XMapWindow(dpy, gone);
+      EXPECT_TRUE(trap.failed());
+    }
+    {
+      lnx::XErrorTrap trap(dpy);
+      XWindowAttributes attributes{};
+      XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &attributes);
+      EXPECT_FALSE(trap.failed());
+    }
+    {
+      lnx::XErrorTrap outer(dpy);
+      {
+        lnx::XErrorTrap inner(dpy);  // never asked: its error is dropped with it
+        XMapWindow(dpy, gone);
+      }
+      EXPECT_FALSE(outer.failed());
+    }
+    // An error that got past a trap would end the process here, as Xlib and GDK do with one.
+    XSync(dpy, False);
+  }
+}
+
 }  // namespace
 }  // namespace brindlow::conformance
 
@@ -303,8 +341,6 @@ int main(int argc, char** argv) {
                  g_getenv("DISPLAY") != nullptr ? g_getenv("DISPLAY") : "");
     return 1;
   }
-  Display* probe = XOpenDisplay(nullptr);
-  if (probe == nullptr) return 1;
-  XCloseDisplay(probe);
+  if (!brindlow::lnx::XDisplayPtr(XOpenDisplay(nullptr))) return 1;
   return RUN_ALL_TESTS();
 }

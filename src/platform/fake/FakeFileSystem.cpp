@@ -9,6 +9,8 @@ namespace brindlow::fake {
 
 namespace {
 
+using Done = platform::Result<void>;
+
 std::string parentOf(std::string_view path) {
   const auto slash = path.rfind('/');
   if (slash == std::string_view::npos || slash == 0) return "/";
@@ -91,24 +93,24 @@ platform::Result<std::vector<uint8_t>> FakeFileSystem::readFile(std::string_view
   }
 }
 
-std::optional<std::string> FakeFileSystem::createDirectories(std::string_view path) {
+platform::Result<void> FakeFileSystem::createDirectories(std::string_view path) {
   calls_.push_back({Op::createDirectories, std::string(path), {}});
-  if (auto e = injected(Op::createDirectories, path)) return e;
+  if (auto e = injected(Op::createDirectories, path)) return Done::failure(*e);
   for (std::string p(path); p != "/"; p = parentOf(p)) {
-    if (items_.count(p) != 0) return "File exists";
+    if (items_.count(p) != 0) return Done::failure("File exists");
   }
   addDirectories(path);
-  return std::nullopt;
+  return Done::success();
 }
 
-std::optional<std::string> FakeFileSystem::removeItem(std::string_view path) {
+platform::Result<void> FakeFileSystem::removeItem(std::string_view path) {
   calls_.push_back({Op::removeItem, std::string(path), {}});
-  if (auto e = injected(Op::removeItem, path)) return e;
-  if (dirs_.count(path) != 0) return describe("Is a directory", path);
+  if (auto e = injected(Op::removeItem, path)) return Done::failure(*e);
+  if (dirs_.count(path) != 0) return Done::failure(describe("Is a directory", path));
   auto it = items_.find(path);
-  if (it == items_.end()) return describe("No such file or directory", path);
+  if (it == items_.end()) return Done::failure(describe("No such file or directory", path));
   items_.erase(it);
-  return std::nullopt;
+  return Done::success();
 }
 
 void FakeFileSystem::removeAtomicWriteLeftovers(std::string_view path) {
@@ -129,17 +131,17 @@ std::vector<std::string> FakeFileSystem::filesIn(std::string_view dir) const {
   return names;
 }
 
-std::optional<std::string> FakeFileSystem::moveItem(std::string_view from, std::string_view to) {
+platform::Result<void> FakeFileSystem::moveItem(std::string_view from, std::string_view to) {
   calls_.push_back({Op::moveItem, std::string(from), std::string(to)});
-  if (auto e = injected(Op::moveItem, from)) return e;
+  if (auto e = injected(Op::moveItem, from)) return Done::failure(*e);
   auto it = items_.find(from);
-  if (it == items_.end()) return describe("No such file or directory", from);
-  if (dirs_.count(to) != 0 || items_.count(to) != 0) return describe("File exists", from);
-  if (!parentExists(to)) return describe("No such file or directory", from);
+  if (it == items_.end()) return Done::failure(describe("No such file or directory", from));
+  if (dirs_.count(to) != 0 || items_.count(to) != 0) return Done::failure(describe("File exists", from));
+  if (!parentExists(to)) return Done::failure(describe("No such file or directory", from));
   Item item = std::move(it->second);
   items_.erase(it);
   items_.emplace(std::string(to), std::move(item));
-  return std::nullopt;
+  return Done::success();
 }
 
 std::string FakeFileSystem::writtenPath(std::string_view path) {
@@ -148,14 +150,14 @@ std::string FakeFileSystem::writtenPath(std::string_view path) {
   return kind == platform::FileKind::regular || kind == platform::FileKind::missing ? at : std::string(path);
 }
 
-std::optional<std::string> FakeFileSystem::writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) {
+platform::Result<void> FakeFileSystem::writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) {
   calls_.push_back({Op::writeFile, std::string(path), {}});
-  if (auto e = injected(Op::writeFile, path)) return e;
+  if (auto e = injected(Op::writeFile, path)) return Done::failure(*e);
   const std::string target = writtenPath(path);
-  if (!parentExists(target)) return describe("No such file or directory", target);
-  if (dirs_.count(target) != 0) return describe("Is a directory", target);
+  if (!parentExists(target)) return Done::failure(describe("No such file or directory", target));
+  if (dirs_.count(target) != 0) return Done::failure(describe("Is a directory", target));
   items_.insert_or_assign(target, Item{Node::file, data, {}});
-  return std::nullopt;
+  return Done::success();
 }
 
 platform::Result<platform::LockState> FakeFileSystem::lockForProcessLifetime(std::string_view path) {

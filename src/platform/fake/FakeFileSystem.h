@@ -32,11 +32,11 @@ class FakeFileSystem : public platform::FileSystem {
   bool fileExists(std::string_view path, bool* isDirectory = nullptr) override;
   platform::FileKind kindOf(std::string_view path) override;
   platform::Result<std::vector<uint8_t>> readFile(std::string_view path, std::size_t maxBytes) override;
-  std::optional<std::string> createDirectories(std::string_view path) override;
-  std::optional<std::string> removeItem(std::string_view path) override;
-  std::optional<std::string> moveItem(std::string_view from, std::string_view to) override;
+  platform::Result<void> createDirectories(std::string_view path) override;
+  platform::Result<void> removeItem(std::string_view path) override;
+  platform::Result<void> moveItem(std::string_view from, std::string_view to) override;
   std::string writtenPath(std::string_view path) override;
-  std::optional<std::string> writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) override;
+  platform::Result<void> writeFileAtomically(std::string_view path, const std::vector<uint8_t>& data) override;
   // Removes the files beside `path` named as PosixFileSystem names its temporary files.
   void removeAtomicWriteLeftovers(std::string_view path) override;
   platform::Result<platform::LockState> lockForProcessLifetime(std::string_view path) override;

@@ -24,6 +24,7 @@ platform::Platform FakePlatform::platform() {
   p.logSink = &logSink;
   p.resources = &resources;
   p.locale = &locale;
+  p.capabilities = capabilities;
   return p;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Platform.h"
 #include "platform/fake/FakeApplication.h"
+#include "platform/fake/FakeCapabilities.h"
 #include "platform/fake/FakeDefaults.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeKeyTap.h"
@@ -28,8 +29,9 @@ class FakePlatform {
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
-  // Every pointer set, each to the fake field of the same name.
+  // Every pointer set, each to the fake field of the same name, and `capabilities`.
   platform::Platform platform();
+  platform::Capabilities capabilities = kEveryCapability;
 
   FakeMainLoop loop;
   FakeApplication application{loop};

@@ -25,7 +25,7 @@ class FakeProcessInfo : public platform::ProcessInfo {
   void setLowPowerMode(bool on) { lowPower_ = on; }
   void setThermalState(platform::ThermalState state) { thermal_ = state; }
 
-  const std::vector<std::string>& automaticTerminationReasons() const { return reasons_; }
+  const std::vector<std::string>& idleExitReasons() const { return reasons_; }
 
  private:
   std::vector<std::string> arguments_{"/usr/bin/brindlow"};

@@ -1,6 +1,7 @@
 #pragma once
-// Small shared helpers for the GLib side of the desktop backend: the one family of owning pointers
-// for GObjects and GLib values, the guard that keeps exceptions out of C callbacks and the one way to
+// Small shared helpers for the GLib side of the desktop backend: the one family of owners for GObjects,
+// GLib values and what is given back by id (sources, bus subscriptions and objects, filters, signal
+// handlers; XUtil.h and GtkUtil.h hold the X and GTK members), the guard that keeps exceptions out of C callbacks and the one way to
 // connect a signal through it, and a synchronous D-Bus call.
 #include <gio/gio.h>
 #include <sys/stat.h>
@@ -42,6 +43,63 @@ using GObjectPtr = GlibPtr<T, g_object_unref>;
 using GErrorPtr = GlibPtr<GError, g_error_free>;
 using GVariantPtr = GlibPtr<GVariant, g_variant_unref>;
 using GCharPtr = GlibPtr<gchar, g_free>;
+
+// A list GLib or GTK handed over whose items someone else owns: only the list is freed.
+using GListPtr = GlibPtr<GList, g_list_free>;
+
+// ---- Held resources: what is given back by a call on a key (a source id, a subscription, a filter)
+// rather than through a pointer. `Release(key)` runs once, when the holder is dropped or reset.
+template <class Key, auto Release>
+class Held {
+ public:
+  Held() = default;
+  explicit Held(Key key) : key_(std::move(key)) {}
+  Held(Held&& other) noexcept : key_(std::exchange(other.key_, std::nullopt)) {}
+  Held& operator=(Held&& other) noexcept {
+    if (this != &other) {
+      reset();
+      key_ = std::exchange(other.key_, std::nullopt);
+    }
+    return *this;
+  }
+  ~Held() { reset(); }
+  void reset() {
+    if (auto key = std::exchange(key_, std::nullopt)) Release(*key);
+  }
+  // The resource ended by itself (a source whose callback returned G_SOURCE_REMOVE): nothing to give back.
+  void forget() { key_.reset(); }
+  explicit operator bool() const { return key_.has_value(); }
+
+ private:
+  std::optional<Key> key_;
+};
+
+// A GLib source (a timeout, an idle, an fd or a Unix signal watch) by its id on the default context.
+inline void removeSource(const guint& id) { g_source_remove(id); }
+using SourceId = Held<guint, removeSource>;
+
+// What a D-Bus connection hands out by id; the connection stays referenced until it is given back.
+struct BusKey {
+  GObjectPtr<GDBusConnection> bus;
+  guint id;
+};
+// A signal subscription.
+inline void unsubscribe(const BusKey& key) { g_dbus_connection_signal_unsubscribe(key.bus.get(), key.id); }
+using BusSubscription = Held<BusKey, unsubscribe>;
+// An object exported on the connection.
+inline void unregisterObject(const BusKey& key) { g_dbus_connection_unregister_object(key.bus.get(), key.id); }
+using BusObject = Held<BusKey, unregisterObject>;
+// A message filter; GDBus frees its user data once no call of it runs any more.
+inline void removeFilter(const BusKey& key) { g_dbus_connection_remove_filter(key.bus.get(), key.id); }
+using BusMessageFilter = Held<BusKey, removeFilter>;
+
+// A signal handler on an object that outlives the holder, disconnected when it is dropped.
+struct SignalHandlerKey {
+  gpointer instance;
+  gulong id;
+};
+inline void disconnectHandler(const SignalHandlerKey& key) { g_signal_handler_disconnect(key.instance, key.id); }
+using SignalHandler = Held<SignalHandlerKey, disconnectHandler>;
 
 // Takes ownership of a freshly returned (full) reference.
 template <class T>

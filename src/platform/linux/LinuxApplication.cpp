@@ -3,7 +3,6 @@
 #include <glib-unix.h>
 
 #include <csignal>
-#include <cstdio>
 #include <utility>
 
 // X11 last: its macros must not reach the headers above.
@@ -12,6 +11,7 @@
 
 #include "platform/TaskbarEntry.h"
 #include "platform/linux/LinuxXProperty.h"
+#include "platform/linux/XUtil.h"
 #include "util/Log.h"
 
 namespace brindlow::lnx {
@@ -30,20 +30,12 @@ constexpr platform::Seconds kEntrySettle = 1.0;
 }  // namespace
 
 LinuxApplication::LinuxApplication(platform::MainLoop& loop)
-    : loop_(loop), handshake_(loop), alive_(std::make_shared<bool>(true)) {}
+    : loop_(loop), handshake_(loop), posts_(loop) {}
 
-LinuxApplication::~LinuxApplication() {
-  *alive_ = false;
-  for (guint id : signalSources_) g_source_remove(id);
-  if (busObject_ != 0) g_dbus_connection_unregister_object(bus_.get(), busObject_);
-  removeTaskbarEntry();
-}
+LinuxApplication::~LinuxApplication() { removeTaskbarEntry(); }
 
 void LinuxApplication::later(void (LinuxApplication::*step)()) {
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive, step] {
-    if (auto a = alive.lock(); a && *a) (this->*step)();
-  });
+  posts_.post([this, step] { (this->*step)(); });
 }
 
 int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
@@ -59,7 +51,7 @@ int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
       .willTerminate = [this] { finish(); },
   });
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    signalSources_.push_back(g_unix_signal_add(
+    signalSources_.emplace_back(g_unix_signal_add(
         signal,
         guard<[](gpointer self) -> gboolean {
           static_cast<LinuxApplication*>(self)->terminate();
@@ -68,14 +60,11 @@ int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
         this));
   }
   exportOnSessionBus();
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive] {
-    if (auto a = alive.lock(); a && *a && !handshake_.terminated()) {
-      guarded("didFinishLaunching", [&] { delegate_->didFinishLaunching(); });
-    }
+  posts_.post([this] {
+    if (!handshake_.terminated()) guarded("didFinishLaunching", [&] { delegate_->didFinishLaunching(); });
   });
   gtk_main();
-  for (guint id : std::exchange(signalSources_, {})) g_source_remove(id);
+  signalSources_.clear();
   return 0;
 }
 
@@ -99,7 +88,7 @@ void LinuxApplication::setTaskbarPresence(platform::TaskbarPresence presence) {
 }
 
 void LinuxApplication::showTaskbarEntry() {
-  if (taskbarEntry_ != nullptr || entryRefused_) return;
+  if (taskbarEntry_ || entryRefused_) return;
   // Without a window manager that can hide windows there is no taskbar, and the entry would be a stray
   // window on the screen.
   GdkDisplay* display = gdk_display_get_default();
@@ -109,20 +98,21 @@ void LinuxApplication::showTaskbarEntry() {
                                            gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN"))) {
     return;
   }
-  taskbarEntry_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWindow* window = GTK_WINDOW(taskbarEntry_);
+  taskbarEntry_.reset(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWidget* entry = taskbarEntry_.get();
+  GtkWindow* window = GTK_WINDOW(entry);
   gtk_window_set_title(window, "Brindlow");
   findBuildTreeIcons();
   gtk_window_set_icon_name(window, kApplicationId);
   gtk_window_set_default_size(window, 1, 1);
   gtk_window_set_focus_on_map(window, FALSE);
-  gtk_widget_add_events(taskbarEntry_, GDK_PROPERTY_CHANGE_MASK);
-  connectSignal<onEntryProperty>(taskbarEntry_, "property-notify-event", this);
-  connectSignal<onDelete>(taskbarEntry_, "delete-event", this);
+  gtk_widget_add_events(entry, GDK_PROPERTY_CHANGE_MASK);
+  connectSignal<onEntryProperty>(entry, "property-notify-event", this);
+  connectSignal<onDelete>(entry, "delete-event", this);
   entryHidden_ = false;
   entryIconic_ = false;
   gtk_window_iconify(window);  // before mapping: it maps straight into the taskbar
-  gtk_widget_show(taskbarEntry_);
+  gtk_widget_show(entry);
 }
 
 // The build tree stages the icons that `make install` puts under share/icons, beside the program;
@@ -136,10 +126,9 @@ void LinuxApplication::findBuildTreeIcons() {
 
 void LinuxApplication::removeTaskbarEntry() {
   entryCheck_.cancel();
-  if (taskbarEntry_ == nullptr) return;
-  GtkWidget* entry = std::exchange(taskbarEntry_, nullptr);
-  g_signal_handlers_disconnect_by_data(entry, this);
-  gtk_widget_destroy(entry);
+  if (!taskbarEntry_) return;
+  g_signal_handlers_disconnect_by_data(taskbarEntry_.get(), this);
+  taskbarEntry_.reset();
 }
 
 // A restore is the window manager taking _NET_WM_STATE_HIDDEN away. GDK's own iconified state is no
@@ -171,14 +160,13 @@ TaskbarEntry::Look LinuxApplication::lookOf(GdkWindow* entry) {
        readProperty32(xdisplay, xid, gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE"), XA_ATOM)) {
     look.hidden = look.hidden || atom == hiddenAtom;
   }
-  gdk_x11_display_error_trap_push(display);
+  const XErrorTrap trap(xdisplay);
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(xdisplay, xid, &attributes) != 0) {
     look.viewable = attributes.map_state == IsViewable;
     look.width = attributes.width;
     look.height = attributes.height;
   }
-  gdk_x11_display_error_trap_pop_ignored(display);
   return look;
 }
 
@@ -197,8 +185,8 @@ void LinuxApplication::entryStateChanged(const TaskbarEntry::Look& look) {
 }
 
 void LinuxApplication::judgeEntry() {
-  if (taskbarEntry_ == nullptr || entryIconic_) return;
-  GdkWindow* window = gtk_widget_get_window(taskbarEntry_);
+  if (!taskbarEntry_ || entryIconic_) return;
+  GdkWindow* window = gtk_widget_get_window(taskbarEntry_.get());
   if (window != nullptr && GDK_IS_X11_WINDOW(window) && TaskbarEntry::keptMinimised(lookOf(window))) {
     entryKeptMinimised();
   } else {
@@ -212,12 +200,12 @@ void LinuxApplication::entryKeptMinimised() {
 }
 
 void LinuxApplication::refuseEntry() {
-  if (taskbarEntry_ == nullptr || entryIconic_) return;
+  if (!taskbarEntry_ || entryIconic_) return;
   entryRefused_ = true;
   warnOnce("taskbar.entry", "taskbar: the window manager cannot keep the entry minimised, left out");
   // Withdrawn, not destroyed: the pointer may be over it, and only a window that still exists hears
   // the pointer leave, which the mouse monitors wait for.
-  gtk_widget_hide(taskbarEntry_);
+  gtk_widget_hide(taskbarEntry_.get());
 }
 
 gboolean LinuxApplication::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -226,8 +214,8 @@ gboolean LinuxApplication::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 void LinuxApplication::reopenFromTaskbar() {
-  if (taskbarEntry_ == nullptr || entryRefused_ || handshake_.terminated()) return;
-  gtk_window_iconify(GTK_WINDOW(taskbarEntry_));
+  if (!taskbarEntry_ || entryRefused_ || handshake_.terminated()) return;
+  gtk_window_iconify(GTK_WINDOW(taskbarEntry_.get()));
   reopen();
 }
 
@@ -240,7 +228,7 @@ void LinuxApplication::reopen() {
 // Every instance answers on its own connection; only the one that holds the application id as a bus
 // name is reached through it.
 void LinuxApplication::exportOnSessionBus() {
-  if (busObject_ != 0) return;
+  if (busObject_) return;
   bus_ = busOrNull(G_BUS_TYPE_SESSION);
   if (!bus_) return;
   GErrorOut err;
@@ -248,9 +236,13 @@ void LinuxApplication::exportOnSessionBus() {
                                                                                           err.out()));
   if (node == nullptr) return;
   static const GDBusInterfaceVTable vtable{guard<onBusMethod>, nullptr, nullptr, {}};
-  busObject_ = g_dbus_connection_register_object(bus_.get(), applicationObjectPath(kApplicationId).c_str(),
-                                                 node->interfaces[0], &vtable, this, nullptr, err.out());
-  if (busObject_ == 0) std::fprintf(stderr, "brindlow: reopen on the session bus is off: %s\n", err.message().c_str());
+  const guint id = g_dbus_connection_register_object(bus_.get(), applicationObjectPath(kApplicationId).c_str(),
+                                                     node->interfaces[0], &vtable, this, nullptr, err.out());
+  if (id == 0) {
+    logError("reopen: a second launch cannot reach this one, the session bus refused its object: " + err.message());
+    return;
+  }
+  busObject_ = BusObject({retain(bus_.get()), id});
 }
 
 void LinuxApplication::onBusMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -272,29 +264,27 @@ void LinuxApplication::onBusMethod(GDBusConnection*, const gchar*, const gchar*,
 
 bool LinuxApplication::hasVisibleWindows() const {
   bool visible = false;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w != nullptr; w = w->next) {
+  const GListPtr windows(gtk_window_list_toplevels());
+  for (GList* w = windows.get(); w != nullptr; w = w->next) {
     auto* widget = static_cast<GtkWidget*>(w->data);
-    if (widget != taskbarEntry_ && gtk_widget_get_visible(widget) &&
+    if (widget != taskbarEntry_.get() && gtk_widget_get_visible(widget) &&
         gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_TOPLEVEL) {
       visible = true;
     }
   }
-  g_list_free(windows);
   return visible;
 }
 
 void LinuxApplication::activate() {
   // Brings forward the windows that take focus; the pet and its strips never do, and keep their place.
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w != nullptr; w = w->next) {
+  const GListPtr windows(gtk_window_list_toplevels());
+  for (GList* w = windows.get(); w != nullptr; w = w->next) {
     auto* window = GTK_WINDOW(w->data);
-    if (GTK_WIDGET(window) != taskbarEntry_ && gtk_widget_get_visible(GTK_WIDGET(window)) &&
+    if (GTK_WIDGET(window) != taskbarEntry_.get() && gtk_widget_get_visible(GTK_WIDGET(window)) &&
         gtk_window_get_accept_focus(window) && gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL) {
       gtk_window_present_with_time(window, GDK_CURRENT_TIME);
     }
   }
-  g_list_free(windows);
 }
 
 }  // namespace brindlow::lnx

@@ -6,9 +6,11 @@
 
 #include "platform/Application.h"
 #include "platform/MainLoop.h"
+#include "platform/PostedBlocks.h"
 #include "platform/TaskHandle.h"
 #include "platform/TaskbarEntry.h"
 #include "platform/linux/GlibUtil.h"
+#include "platform/linux/GtkUtil.h"
 #include "platform/TerminateHandshake.h"
 
 namespace brindlow::lnx {
@@ -66,15 +68,15 @@ class LinuxApplication : public platform::Application {
   platform::ApplicationDelegate* delegate_ = nullptr;
   platform::TaskbarPresence presence_ = platform::TaskbarPresence::listed;
   platform::TerminateHandshake handshake_;
-  GtkWidget* taskbarEntry_ = nullptr;
+  ToplevelPtr taskbarEntry_;
   bool entryHidden_ = false;  // as the window manager last said (_NET_WM_STATE_HIDDEN)
   bool entryIconic_ = false;  // the window manager has kept the entry minimised
   bool entryRefused_ = false;  // it could not: no entry for the rest of the run
   platform::TaskHandle entryCheck_;  // judges the entry once the manager has had a moment
-  std::vector<guint> signalSources_;
+  std::vector<SourceId> signalSources_;
   GObjectPtr<GDBusConnection> bus_;
-  guint busObject_ = 0;
-  std::shared_ptr<bool> alive_;
+  BusObject busObject_;
+  platform::PostedBlocks posts_;  // last: dropped first, before anything its blocks use
 };
 
 }  // namespace brindlow::lnx

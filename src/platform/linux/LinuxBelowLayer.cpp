@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/linux/LinuxXProperty.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -17,38 +18,26 @@ std::string utf8Property(Display* dpy, ::Window w, Atom name) {
   Atom actual = None;
   int format = 0;
   unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
+  unsigned char* raw = nullptr;
   std::string out;
-  if (XGetWindowProperty(dpy, w, name, 0, 256, False, AnyPropertyType, &actual, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr && format == 8) {
-    out.assign(reinterpret_cast<const char*>(data), count);
-  }
-  if (data != nullptr) XFree(data);
+  const int status =
+      XGetWindowProperty(dpy, w, name, 0, 256, False, AnyPropertyType, &actual, &format, &count, &after, &raw);
+  const XDataPtr<unsigned char> data(raw);
+  if (status == Success && data && format == 8) out.assign(reinterpret_cast<const char*>(data.get()), count);
   return out;
-}
-
-// Runs `f` with X errors trapped: the windows we look at belong to others and may go at any time.
-template <class F>
-auto trapped(F f) {
-  GdkDisplay* display = gdk_display_get_default();
-  gdk_x11_display_error_trap_push(display);
-  auto result = f();
-  gdk_x11_display_error_trap_pop_ignored(display);
-  return result;
 }
 
 }  // namespace
 
 LinuxBelowLayer::LinuxBelowLayer(Display* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)) {}
 
+// The windows looked at belong to others and may go at any time: every read is under a trap.
 const WindowManagerQuirks& LinuxBelowLayer::quirks() {
   if (!quirks_) {
-    const std::string name = trapped([this] {
-      const auto check = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
-      if (check.empty()) return std::string();  // no manager
-      return utf8Property(dpy_, check.front(), XInternAtom(dpy_, "_NET_WM_NAME", False));
-    });
+    const XErrorTrap trap(dpy_);
+    const auto check = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
+    const std::string name =  // empty without a manager
+        check.empty() ? std::string() : utf8Property(dpy_, check.front(), XInternAtom(dpy_, "_NET_WM_NAME", False));
     const auto supported = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTED", False), XA_ATOM);
     const unsigned long restack = XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False);
     quirks_ = WindowManagerQuirks::of(name, std::find(supported.begin(), supported.end(), restack) != supported.end());
@@ -59,17 +48,19 @@ const WindowManagerQuirks& LinuxBelowLayer::quirks() {
 ::Window LinuxBelowLayer::desktopFrame() {
   if (desktopKnown_) return desktopFrame_;
   desktopKnown_ = true;
-  desktopFrame_ = trapped([this]() -> ::Window {
-    const Atom type = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
-    const Atom desktop = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
-    auto clients = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW);
-    // Bottom to top: the last desktop window found from the top is the one to sit on.
-    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
-      const auto types = readProperty32(dpy_, *it, type, XA_ATOM);
-      if (std::find(types.begin(), types.end(), desktop) != types.end()) return frameOf(*it);
+  desktopFrame_ = 0;
+  const XErrorTrap trap(dpy_);
+  const Atom type = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
+  const Atom desktop = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+  auto clients = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW);
+  // Bottom to top: the last desktop window found from the top is the one to sit on.
+  for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+    const auto types = readProperty32(dpy_, *it, type, XA_ATOM);
+    if (std::find(types.begin(), types.end(), desktop) != types.end()) {
+      desktopFrame_ = frameOf(*it);
+      break;
     }
-    return 0;
-  });
+  }
   return desktopFrame_;
 }
 
@@ -77,22 +68,21 @@ const WindowManagerQuirks& LinuxBelowLayer::quirks() {
   for (;;) {
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int n = 0;
-    if (XQueryTree(dpy_, w, &root, &parent, &children, &n) == 0) return 0;
-    if (children != nullptr) XFree(children);
+    const int status = XQueryTree(dpy_, w, &root, &parent, &children, &n);
+    const XDataPtr<::Window> owned(children);
+    if (status == 0) return 0;
     if (parent == root_ || parent == 0) return w;
     w = parent;
   }
 }
 
 void LinuxBelowLayer::copyInputShapeToFrame(::Window w) const {
-  trapped([this, w] {
-    const ::Window frame = frameOf(w);
-    int x = 0, y = 0;
-    ::Window child = 0;
-    if (frame == 0 || frame == w || XTranslateCoordinates(dpy_, w, frame, 0, 0, &x, &y, &child) == 0) return false;
-    XShapeCombineShape(dpy_, frame, ShapeInput, x, y, w, ShapeInput, ShapeSet);
-    return true;
-  });
+  const XErrorTrap trap(dpy_);
+  const ::Window frame = frameOf(w);
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (frame == 0 || frame == w || XTranslateCoordinates(dpy_, w, frame, 0, 0, &x, &y, &child) == 0) return;
+  XShapeCombineShape(dpy_, frame, ShapeInput, x, y, w, ShapeInput, ShapeSet);
 }
 
 void LinuxBelowLayer::sendToRoot(::Window w, Atom type, long a, long b, long c, long d, long e) const {

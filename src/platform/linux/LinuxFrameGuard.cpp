@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxFrameGuard.h"
 
+#include <string>
 #include <utility>
 
 #include "platform/linux/GlibUtil.h"
@@ -23,13 +24,10 @@ GVariant* namesVariant(const std::vector<std::string>& names) {
 
 LinuxFrameGuard::LinuxFrameGuard(WebKitWebContext* context, std::function<Channels()> channels)
     : context_(context), channels_(std::move(channels)) {
-  initializeSignal_ = connectSignal<onInitialize>(context_, "initialize-web-extensions", this);
+  initializeSignal_ = SignalHandler({context_, connectSignal<onInitialize>(context_, "initialize-web-extensions", this)});
 }
 
-LinuxFrameGuard::~LinuxFrameGuard() {
-  g_signal_handler_disconnect(context_, initializeSignal_);
-  unwatch();
-}
+LinuxFrameGuard::~LinuxFrameGuard() { unwatch(); }
 
 std::string LinuxFrameGuard::moduleDirectory() { return folderBesideProgram(kDirectory); }
 
@@ -39,12 +37,15 @@ void LinuxFrameGuard::watch(WebKitWebView* view) {
   if (!view) return;
   view_ = view;
   g_object_add_weak_pointer(G_OBJECT(view_), &view_);
-  messageSignal_ = connectSignal<onUserMessage>(view, "user-message-received", this);
+  messageSignal_ = SignalHandler({view, connectSignal<onUserMessage>(view, "user-message-received", this)});
 }
 
 void LinuxFrameGuard::unwatch() {
-  if (!view_) return;
-  g_signal_handler_disconnect(view_, messageSignal_);
+  if (!view_) {
+    messageSignal_.forget();  // the view went, and its handlers with it
+    return;
+  }
+  messageSignal_.reset();
   g_object_remove_weak_pointer(G_OBJECT(view_), &view_);
   view_ = nullptr;
 }
@@ -53,7 +54,7 @@ void LinuxFrameGuard::onInitialize(WebKitWebContext* context, gpointer data) {
   auto* self = static_cast<LinuxFrameGuard*>(data);
   const std::string directory = moduleDirectory();
   if (directory.empty()) {
-    g_warning("no frame guard in %s beside the program: the page's channels stay closed", kDirectory);
+    logError(std::string("page: no frame guard in ") + kDirectory + " beside the program: the page's channels stay closed");
     return;
   }
   webkit_web_context_set_web_extensions_directory(context, directory.c_str());
@@ -73,7 +74,7 @@ gboolean LinuxFrameGuard::onUserMessage(WebKitWebView*, WebKitUserMessage* messa
   // One frame left open is enough to stop trusting anything from this view.
   if (self->state_ == State::broken) return TRUE;
   self->state_ = closing ? State::closing : State::broken;
-  if (!closing) g_warning("the frame guard left a frame's channels open: the page's channels stay closed");
+  if (!closing) logError("page: the frame guard left a frame's channels open: the page's channels stay closed");
   return TRUE;
 }
 

@@ -5,6 +5,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/linux/GlibUtil.h"
+
 namespace brindlow::lnx {
 
 // The program's side of the web-process frame guard (webext/FrameGuard.cpp), which closes the page's
@@ -38,9 +40,9 @@ class LinuxFrameGuard {
 
   WebKitWebContext* context_;  // held by the owner
   std::function<Channels()> channels_;
-  gulong initializeSignal_ = 0;
+  SignalHandler initializeSignal_;
   gpointer view_ = nullptr;  // weak: cleared by GObject when the view goes
-  gulong messageSignal_ = 0;
+  SignalHandler messageSignal_;
   State state_ = State::unknown;
 };
 

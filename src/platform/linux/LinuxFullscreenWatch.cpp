@@ -4,10 +4,12 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxCoordinates.h"
 #include "platform/linux/LinuxXProperty.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -22,19 +24,19 @@ LinuxFullscreenWatch::LinuxFullscreenWatch(std::shared_ptr<WindowStack> stack) :
   GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display_));
   gdk_window_set_events(root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
   // A filter for all windows: the active window is foreign, so it has no GDK window to filter on.
-  gdk_window_add_filter(nullptr, guard<onXEvent>, this);
+  filter_ = addGdkFilter(nullptr, guard<onXEvent>, this);
   refresh();
 }
 
 LinuxFullscreenWatch::~LinuxFullscreenWatch() {
   if (dpy_ == nullptr) return;
-  gdk_window_remove_filter(nullptr, guard<onXEvent>, this);
+  filter_.reset();
   follow(0);
 }
 
 void LinuxFullscreenWatch::follow(::Window active) {
   if (active == active_) return;
-  gdk_x11_display_error_trap_push(display_);  // the old one may be gone already
+  const XErrorTrap trap(dpy_);  // the old one may be gone already
   if (active_ != 0) XSelectInput(dpy_, active_, NoEventMask);
   active_ = 0;
   // Our own windows keep GDK's event mask; they are never full screen anyway.
@@ -42,11 +44,10 @@ void LinuxFullscreenWatch::follow(::Window active) {
     XSelectInput(dpy_, active, PropertyChangeMask);
     active_ = active;
   }
-  gdk_x11_display_error_trap_pop_ignored(display_);
 }
 
 void LinuxFullscreenWatch::refresh() {
-  gdk_x11_display_error_trap_push(display_);
+  std::optional<XErrorTrap> trap(std::in_place, dpy_);
   const auto active = readProperty32(dpy_, root_, activeAtom_, XA_WINDOW);
   const ::Window window = active.empty() ? 0 : active.front();
   follow(window);
@@ -62,7 +63,7 @@ void LinuxFullscreenWatch::refresh() {
       monitor = gdk_display_get_monitor_at_point(display_, x / scale, y / scale);
     }
   }
-  gdk_x11_display_error_trap_pop_ignored(display_);
+  trap.reset();
   stack_->setFullscreenMonitor(monitor);
 }
 

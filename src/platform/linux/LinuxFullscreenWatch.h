@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/linux/LinuxToplevel.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -26,6 +27,7 @@ class LinuxFullscreenWatch {
   std::shared_ptr<WindowStack> stack_;
   GdkDisplay* display_ = nullptr;
   Display* dpy_ = nullptr;
+  GdkFilter filter_;
   ::Window root_ = 0;
   ::Window active_ = 0;  // the foreign window whose state changes we listen to
   Atom activeAtom_ = None, stateAtom_ = None, fullscreenAtom_ = None;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -126,8 +125,8 @@ void LinuxKeyTap::requestListenAccess() {
       !g_file_set_contents_full(consentPath_.c_str(), kConsentText, -1, G_FILE_SET_CONTENTS_CONSISTENT, 0600,
                                 err.out())) {
     // The request has no failure path: the access simply stays refused.
-    std::fprintf(stderr, "brindlow: consent to count keys not saved to %s: %s\n", consentPath_.c_str(),
-                 err ? err.message().c_str() : "cannot create the folder");
+    logError("keys: consent to count keys not saved to " + consentPath_ + ": " +
+             (err ? err.message() : std::string("cannot create the folder")));
   }
   consentStored();
 }

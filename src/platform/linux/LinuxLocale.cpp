@@ -102,46 +102,38 @@ void addTags(std::vector<std::string>& tags, std::string_view list) {
 
 }  // namespace
 
-// What a call's answer needs: the locale, whether it is still there, and what was asked.
+// What a call's answer needs: the locale and what was asked. The locale is there whenever an answer
+// arrives: its end cancels the calls, and a cancelled call answers with an error.
 struct LinuxLocale::Call {
   LinuxLocale* self;
-  std::weak_ptr<bool> alive;
   Source source = Source::system;
   bool initial = false;
-
-  LinuxLocale* get() const {
-    auto a = alive.lock();
-    return a && *a ? self : nullptr;
-  }
 };
 
 LinuxLocale::LinuxLocale(platform::LogSink& log)
     : log_(log),
       system_(busOrNull(G_BUS_TYPE_SYSTEM)),
-      cancellable_(adopt(g_cancellable_new())),
-      alive_(std::make_shared<bool>(true)) {
+      cancellable_(adopt(g_cancellable_new())) {
   if (!system_) return;
   subscribe(kLocaled, kLocaledPath, kDBusProperties, "PropertiesChanged", kLocaled);
   ask(Source::system, true);
   findUser();
 }
 
-LinuxLocale::~LinuxLocale() {
-  *alive_ = false;
-  g_cancellable_cancel(cancellable_.get());
-  for (const guint id : subscriptions_) g_dbus_connection_signal_unsubscribe(system_.get(), id);
-}
+LinuxLocale::~LinuxLocale() { g_cancellable_cancel(cancellable_.get()); }
 
 void LinuxLocale::subscribe(const char* sender, const char* path, const char* interface, const char* member,
                             const char* arg0) {
-  subscriptions_.push_back(g_dbus_connection_signal_subscribe(
+  // An ended subscription calls nothing more, so the handler never meets a gone locale.
+  const guint id = g_dbus_connection_signal_subscribe(
       system_.get(), sender, interface, member, path, arg0, G_DBUS_SIGNAL_FLAGS_NONE,
       guard<[](GDBusConnection*, const gchar*, const gchar* path, const gchar* interface, const gchar*,
                GVariant* parameters, gpointer data) {
-        if (auto* self = static_cast<Call*>(data)->get())
-          guarded("a locale signal", [&] { self->onSignal(path, interface, parameters); });
+        auto* self = static_cast<LinuxLocale*>(data);
+        guarded("a locale signal", [&] { self->onSignal(path, interface, parameters); });
       }>,
-      handOver(std::make_unique<Call>(Call{this, alive_})), guard<dropHandedOver<Call>>));
+      this, nullptr);
+  subscriptions_.emplace_back(BusKey{retain(system_.get()), id});
 }
 
 void LinuxLocale::onSignal(const gchar* path, const gchar* interface, GVariant* parameters) {
@@ -174,8 +166,8 @@ void LinuxLocale::ask(Source source, bool initial) {
         const auto call = takeBack<Call>(data);
         GErrorOut err;
         GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, err.out()));
-        LinuxLocale* self = call->get();
-        if (!reply || self == nullptr) return;  // not running here: nothing to hear
+        if (!reply) return;  // not running here, or the locale is gone: nothing to hear
+        LinuxLocale* self = call->self;
         guarded("a locale answer", [&] {
           if (!g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(v)"))) return self->garbage("an answer");
           GVariantPtr boxed(g_variant_get_child_value(reply.get(), 0));
@@ -183,7 +175,7 @@ void LinuxLocale::ask(Source source, bool initial) {
           self->heard(call->source, value.get(), call->initial);
         });
       }>,
-      handOver(std::make_unique<Call>(Call{this, alive_, source, initial})));
+      handOver(std::make_unique<Call>(Call{this, source, initial})));
 }
 
 void LinuxLocale::findUser() {
@@ -195,8 +187,8 @@ void LinuxLocale::findUser() {
         const auto call = takeBack<Call>(data);
         GErrorOut err;
         GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, err.out()));
-        LinuxLocale* self = call->get();
-        if (!reply || self == nullptr) return;
+        if (!reply) return;
+        LinuxLocale* self = call->self;
         guarded("the user's account", [&] {
           if (!g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(o)"))) return self->garbage("the user's account");
           const gchar* path = nullptr;
@@ -207,7 +199,7 @@ void LinuxLocale::findUser() {
           self->ask(Source::user, true);
         });
       }>,
-      handOver(std::make_unique<Call>(Call{this, alive_, Source::user, true})));
+      handOver(std::make_unique<Call>(Call{this, Source::user, true})));
 }
 
 void LinuxLocale::heard(Source source, GVariant* value, bool initial) {

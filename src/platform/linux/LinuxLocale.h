@@ -53,7 +53,7 @@ class LinuxLocale : public platform::Locale {
   platform::LogSink& log_;
   GObjectPtr<GDBusConnection> system_;
   GObjectPtr<GCancellable> cancellable_;
-  std::vector<guint> subscriptions_;
+  std::vector<BusSubscription> subscriptions_;
   std::string userPath_;
   // What each source names as the messages language ("ko_KR.UTF-8", "ja:en"); nullopt while unknown.
   std::optional<std::string> systemLanguage_;
@@ -61,7 +61,6 @@ class LinuxLocale : public platform::Locale {
   bool changed_ = false;  // a source changed since start: its word leads the environment's
   bool warned_ = false;
   std::function<void()> onChange_;
-  std::shared_ptr<bool> alive_;
 };
 
 }  // namespace brindlow::lnx

@@ -25,7 +25,8 @@ int pixels(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
 LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowStack> stack)
-    : LinuxWindow(loop, std::move(stack), kInitialFrame), occlusionHandlers_(loop), backingHandlers_(loop) {
+    : LinuxWindow(loop, std::move(stack), kInitialFrame), occlusionHandlers_(loop), backingHandlers_(loop),
+      posts_(loop) {
   GtkWidget* win = top_.widget();
   holder_ = holderBoxNew();
   gtk_container_add(GTK_CONTAINER(win), holder_);
@@ -34,7 +35,7 @@ LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowSta
   // Destroying the window would destroy the web view with it; the web engine still owns that.
   top_.beforeDestroy = [this] { releaseWebView(); };
   top_.applyFrame();
-  top_.setWorkspaceBehavior({.onEveryWorkspace = true, .stationary = true, .outOfSwitcher = true});
+  top_.setWorkspaceBehavior({.onEveryWorkspace = true, .outOfSwitcher = true});
   gtk_widget_add_events(win, kPointerEvents | GDK_VISIBILITY_NOTIFY_MASK | GDK_STRUCTURE_MASK | GDK_BUTTON_PRESS_MASK);
   connectPointerSignals(win);
   connectSignal<onMapChange>(win, "map-event", this);
@@ -45,15 +46,15 @@ LinuxPetPanel::LinuxPetPanel(platform::MainLoop& loop, std::shared_ptr<WindowSta
   connectSignal<onConfigure>(win, "configure-event", this);
   top_.setClickThrough(true);
   screen_ = gtk_widget_get_screen(win);
-  compositedHandler_ = connectSignal<onCompositedChanged>(screen_, "composited-changed", this);
+  compositedHandler_ =
+      SignalHandler({screen_, connectSignal<onCompositedChanged>(screen_, "composited-changed", this)});
 }
 
 LinuxPetPanel::~LinuxPetPanel() {
-  *alive_ = false;
   // The base's window closes after this object is gone: its callbacks must not reach this one.
   top_.beforeDestroy = nullptr;
   top_.onContentSize = nullptr;
-  g_signal_handler_disconnect(screen_, compositedHandler_);
+  compositedHandler_.reset();
   releaseWebView();
   if (GtkWidget* win = top_.widget()) g_signal_handlers_disconnect_by_data(win, this);
 }
@@ -93,10 +94,8 @@ void LinuxPetPanel::takeKeyboard() {
   }
   tookKeyboard_ = true;
   if (webWidget_ != nullptr) gtk_widget_grab_focus(webWidget_.get());
-  GdkDisplay* display = gdk_window_get_display(gdkWindow);
-  gdk_x11_display_error_trap_push(display);  // the window may not be viewable yet
+  const XErrorTrap trap(dpy);  // the window may not be viewable yet
   XSetInputFocus(dpy, GDK_WINDOW_XID(gdkWindow), RevertToPointerRoot, gdk_x11_get_server_time(gdkWindow));
-  gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 void LinuxPetPanel::giveKeyBack() {
@@ -222,10 +221,7 @@ void LinuxPetPanel::updateOcclusion() {
 void LinuxPetPanel::pointerActivity() {
   if (activityPosted_ || !pointerActivity_) return;
   activityPosted_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  top_.loop().post([this, alive] {
-    auto a = alive.lock();
-    if (!a || !*a) return;
+  posts_.post([this] {
     activityPosted_ = false;
     if (pointerActivity_) pointerActivity_();
   });

@@ -5,15 +5,18 @@
 #include <memory>
 
 #include "platform/PetPanel.h"
+#include "platform/PostedBlocks.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/PostedObservers.h"
 #include "platform/linux/LinuxToplevel.h"
 
 namespace brindlow::lnx {
 
-// The pet window: a transparent override-redirect window holding the web view in a holder box. It
-// starts click-through (an empty input shape); never managed, it is on every desktop and in no
-// taskbar, pager or switcher, and takes the keyboard itself while that is allowed.
+// The pet window: a transparent window holding the web view in a holder box. Above ordinary windows it
+// is override-redirect; below them, where the window manager has a layer for that, it is managed
+// there (LinuxToplevel, WindowStack), asking to be on every desktop and in no taskbar, pager or
+// switcher. It starts click-through (an empty input shape) and takes the keyboard itself while that
+// is allowed.
 // Without a compositor it is cut to the web-view holder, so the margins around the pet do not show
 // black; the holder's own transparent pixels still do.
 class LinuxPetPanel : public LinuxWindow<platform::PetPanel> {
@@ -65,12 +68,12 @@ class LinuxPetPanel : public LinuxWindow<platform::PetPanel> {
   bool occlusionVisible_ = false;
   bool activityPosted_ = false;
   GdkScreen* screen_ = nullptr;
-  gulong compositedHandler_ = 0;
+  SignalHandler compositedHandler_;
   GdkMonitor* configuredMonitor_ = nullptr;  // under the window's centre at its last configure
   std::function<void()> pointerActivity_;
   PostedObservers occlusionHandlers_;
   PostedObservers backingHandlers_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::PostedBlocks posts_;
 };
 
 }  // namespace brindlow::lnx

@@ -107,6 +107,10 @@ platform::Platform LinuxPlatform::platform() {
   p.logSink = &s.logSink;
   p.resources = &s.resources;
   p.locale = &s.locale;
+  // Nothing beyond the common ground: no X11 desktop ends idle programs, reports how hot the machine
+  // runs, hides other programs as such, or keeps windows put during an overview, and tray hosts size
+  // the item themselves.
+  p.capabilities = platform::Capabilities{};
   return p;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/linux/XUtil.h"
+
 namespace brindlow::lnx {
 
 // XInput 2 raw events of every master device, on a connection of its own so GDK's own event masks
@@ -24,7 +26,7 @@ class LinuxRawInput {
 
   // Selects these raw event types (XI_RawKeyPress, ...) on the root; empty deselects. False on an X error.
   bool select(const std::vector<int>& types);
-  Display* display() const { return dpy_; }
+  Display* display() const { return dpy_.get(); }
 
   // The raw event type (XI_RawMotion, ...), its detail (button or key code), its flags and the
   // server's time stamp in milliseconds.
@@ -32,16 +34,17 @@ class LinuxRawInput {
   std::function<void()> onDrained;  // after each batch read from the connection
 
  private:
-  LinuxRawInput(Display* dpy, int opcode);
+  LinuxRawInput(XDisplayPtr dpy, int opcode);
   void drain();
   static gboolean onReadable(gint fd, GIOCondition condition, gpointer self);
   static gboolean onIdle(gpointer self);
 
-  Display* dpy_;
+  // Declared after the connection, the sources are removed before it closes.
+  XDisplayPtr dpy_;
   int opcode_;
-  guint source_ = 0;
-  guint idle_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  SourceId source_;
+  SourceId idle_;
+  bool* destroyed_ = nullptr;  // set while draining, for a handler that drops us
 };
 
 }  // namespace brindlow::lnx

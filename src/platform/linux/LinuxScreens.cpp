@@ -14,6 +14,7 @@
 #include "platform/EdidIdentity.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxCoordinates.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -51,15 +52,14 @@ std::optional<std::string> readEdidIdentity(Display* dpy, RROutput output, const
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XRRGetOutputProperty(dpy, output, edid, 0, 32, False, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) != Success ||
-      data == nullptr) {
-    return std::nullopt;
-  }
+  unsigned char* raw = nullptr;
+  const int status = XRRGetOutputProperty(dpy, output, edid, 0, 32, False, False, AnyPropertyType, &type, &format,
+                                          &count, &after, &raw);
+  const XDataPtr<unsigned char> owned(raw);
+  if (status != Success || !owned) return std::nullopt;
+  const unsigned char* data = owned.get();
   std::optional<std::string> id;
   if (format == 8) id = edidIdentity({data, count}, connector != nullptr ? connector : "");
-  XFree(data);
   return id;
 }
 
@@ -125,12 +125,11 @@ LinuxScreens::LinuxScreens(platform::MainLoop& loop) : display_(gdk_display_get_
   // Work-area changes raise no GDK signal; they show as root property changes.
   root_ = gdk_screen_get_root_window(screen);
   gdk_window_set_events(root_, static_cast<GdkEventMask>(gdk_window_get_events(root_) | GDK_PROPERTY_CHANGE_MASK));
-  gdk_window_add_filter(root_, guard<onRootEvent>, this);
+  rootFilter_ = addGdkFilter(root_, guard<onRootEvent>, this);
 }
 
 LinuxScreens::~LinuxScreens() {
   if (display_ == nullptr) return;
-  gdk_window_remove_filter(root_, guard<onRootEvent>, this);
   g_signal_handlers_disconnect_by_data(gdk_display_get_default_screen(display_), this);
   g_signal_handlers_disconnect_by_data(display_, this);
   for (int i = 0, n = gdk_display_get_n_monitors(display_); i < n; ++i) {
@@ -159,11 +158,13 @@ std::vector<platform::DisplayInfo> LinuxScreens::readDisplays() const {
     if (GdkMonitor* m = gdk_display_get_monitor(display_, i); m != primary) order.push_back(m);
   }
   Display* dpy = GDK_IS_X11_DISPLAY(display_) ? GDK_DISPLAY_XDISPLAY(display_) : nullptr;
-  XRRScreenResources* res = nullptr;
+  std::optional<XErrorTrap> trap;
+  GlibPtr<XRRScreenResources, XRRFreeScreenResources> resources;
   if (dpy != nullptr) {
-    gdk_x11_display_error_trap_push(display_);
-    res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+    trap.emplace(dpy);
+    resources.reset(XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy)));
   }
+  XRRScreenResources* res = resources.get();
   std::set<std::string> keys;  // two monitors never share a key
   for (GdkMonitor* m : order) {
     GdkRectangle geometry, workarea;
@@ -185,10 +186,6 @@ std::vector<platform::DisplayInfo> LinuxScreens::readDisplays() const {
     }
     keys.insert(keyOf(info));
     out.push_back(std::move(info));
-  }
-  if (dpy != nullptr) {
-    if (res != nullptr) XRRFreeScreenResources(res);
-    gdk_x11_display_error_trap_pop_ignored(display_);
   }
   return out;
 }

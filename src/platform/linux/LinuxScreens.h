@@ -7,6 +7,7 @@
 
 #include "platform/Screens.h"
 #include "platform/linux/PostedObservers.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -36,6 +37,7 @@ class LinuxScreens : public platform::Screens {
   GdkDisplay* display_ = nullptr;
   GdkWindow* root_ = nullptr;
   PostedObservers handlers_;
+  GdkFilter rootFilter_;
 };
 
 }  // namespace brindlow::lnx

@@ -17,25 +17,6 @@ constexpr const char* kMutterPath = "/org/gnome/Mutter/DisplayConfig";
 // has surely done so.
 constexpr int64_t kAfterTimeoutMs = 500;
 
-bool xErrorSeen = false;
-
-int recordXError(Display*, XErrorEvent*) {
-  xErrorSeen = true;
-  return 0;
-}
-
-// Runs the requests with errors recorded, not fatal: GDK does not own this connection, and Xlib's
-// default handler would end the process. False when one failed.
-template <class F>
-bool trapped(Display* dpy, F&& requests) {
-  xErrorSeen = false;
-  auto previous = XSetErrorHandler(guard<recordXError>);
-  requests();
-  XSync(dpy, False);
-  XSetErrorHandler(previous);
-  return !xErrorSeen;
-}
-
 }  // namespace
 
 LinuxScreensAsleep::LinuxScreensAsleep(platform::SystemEvents& others)
@@ -48,9 +29,6 @@ LinuxScreensAsleep::LinuxScreensAsleep(platform::SystemEvents& others)
 LinuxScreensAsleep::~LinuxScreensAsleep() {
   g_cancellable_cancel(cancellable_.get());
   if (mutter_) g_signal_handlers_disconnect_by_data(mutter_.get(), this);
-  if (xSource_ != 0) g_source_remove(xSource_);
-  if (xIdle_ != 0) g_source_remove(xIdle_);
-  if (dpy_ != nullptr) XCloseDisplay(dpy_);
 }
 
 platform::Subscription LinuxScreensAsleep::observe(platform::SystemEvent event, std::function<void()> handler) {
@@ -96,33 +74,29 @@ void LinuxScreensAsleep::readMutter() {
 // ---- DPMS, woken by the server's idle counter
 
 void LinuxScreensAsleep::openDpms() {
-  GdkDisplay* gdk = gdk_display_get_default();
-  dpy_ = XOpenDisplay(gdk != nullptr ? gdk_display_get_name(gdk) : nullptr);
-  if (dpy_ == nullptr) return;
+  XDisplayPtr opened = openOwnDisplay();
+  if (!opened) return;
+  Display* dpy = opened.get();
   int dpmsEvent = 0, dpmsError = 0, syncError = 0, major = 0, minor = 0;
-  bool ok = DPMSQueryExtension(dpy_, &dpmsEvent, &dpmsError) && DPMSCapable(dpy_) &&
-            XSyncQueryExtension(dpy_, &syncEventBase_, &syncError) && XSyncInitialize(dpy_, &major, &minor);
+  bool ok = DPMSQueryExtension(dpy, &dpmsEvent, &dpmsError) && DPMSCapable(dpy) &&
+            XSyncQueryExtension(dpy, &syncEventBase_, &syncError) && XSyncInitialize(dpy, &major, &minor);
   if (ok) {
     int count = 0;
-    XSyncSystemCounter* counters = XSyncListSystemCounters(dpy_, &count);
+    const GlibPtr<XSyncSystemCounter, XSyncFreeSystemCounterList> counters(XSyncListSystemCounters(dpy, &count));
     for (int i = 0; i < count; ++i)
-      if (std::strcmp(counters[i].name, "IDLETIME") == 0) idleTime_ = counters[i].counter;
-    if (counters != nullptr) XSyncFreeSystemCounterList(counters);
+      if (std::strcmp(counters.get()[i].name, "IDLETIME") == 0) idleTime_ = counters.get()[i].counter;
     ok = idleTime_ != 0;
   }
-  if (!ok) {
-    XCloseDisplay(dpy_);
-    dpy_ = nullptr;
-    return;
-  }
-  xSource_ = g_unix_fd_add(ConnectionNumber(dpy_), G_IO_IN, guard<onXReadable, G_SOURCE_CONTINUE>, this);
+  if (!ok) return;
+  dpy_ = std::move(opened);
+  xSource_ = SourceId(g_unix_fd_add(ConnectionNumber(dpy), G_IO_IN, guard<onXReadable, G_SOURCE_CONTINUE>, this));
   // Read on a later turn, never inside the constructor: a start with the screens asleep is reported.
-  xIdle_ = g_idle_add(guard<onXIdle>, this);
+  xIdle_ = SourceId(g_idle_add(guard<onXIdle>, this));
 }
 
 gboolean LinuxScreensAsleep::onXIdle(gpointer data) {
   auto* self = static_cast<LinuxScreensAsleep*>(data);
-  self->xIdle_ = 0;
+  self->xIdle_.forget();  // ends with this call
   guarded("the screens' power level", [self] { self->checkDpms(); });
   return G_SOURCE_REMOVE;
 }
@@ -138,18 +112,20 @@ XSyncAlarm LinuxScreensAsleep::armIdleAlarm(int64_t milliseconds, XSyncTestType 
   attributes.events = True;
   const unsigned long mask = XSyncCACounter | XSyncCAValueType | XSyncCAValue | XSyncCATestType | XSyncCADelta |
                              XSyncCAEvents;
-  return XSyncCreateAlarm(dpy_, mask, &attributes);
+  return XSyncCreateAlarm(dpy_.get(), mask, &attributes);
 }
 
 void LinuxScreensAsleep::checkDpms() {
-  if (dpy_ == nullptr) return;
+  if (!dpy_) return;
   CARD16 level = DPMSModeOn, standby = 0, suspend = 0, off = 0;
   BOOL enabled = False;
-  const bool ok = trapped(dpy_, [&] {
-    if (alarm_ != 0) XSyncDestroyAlarm(dpy_, alarm_);
+  Display* dpy = dpy_.get();
+  XErrorTrap trap(dpy);
+  {
+    if (alarm_ != 0) XSyncDestroyAlarm(dpy, alarm_);
     alarm_ = 0;
-    DPMSInfo(dpy_, &level, &enabled);
-    DPMSGetTimeouts(dpy_, &standby, &suspend, &off);
+    DPMSInfo(dpy, &level, &enabled);
+    DPMSGetTimeouts(dpy, &standby, &suspend, &off);
     dpmsAsleep_ = enabled && level != DPMSModeOn;
     if (dpmsAsleep_) {
       // Any input resets the idle counter, and the server wakes the screens with it.
@@ -161,15 +137,15 @@ void LinuxScreensAsleep::checkDpms() {
       // Armed also while DPMS is off: enabling it later is then seen at the next timeout.
       if (shortest > 0) alarm_ = armIdleAlarm(shortest * 1000 + kAfterTimeoutMs, XSyncPositiveTransition);
     }
-  });
-  if (!ok) dpmsAsleep_ = false;
+  }
+  if (trap.failed()) dpmsAsleep_ = false;
   report();
-  // XSync may have queued events that the fd will not announce again.
-  if (XPending(dpy_) > 0 && xIdle_ == 0) xIdle_ = g_idle_add(guard<onXReadableLater>, this);
+  // The trap's XSync may have queued events that the fd will not announce again.
+  if (XPending(dpy) > 0 && !xIdle_) xIdle_ = SourceId(g_idle_add(guard<onXReadableLater>, this));
 }
 
 gboolean LinuxScreensAsleep::onXReadableLater(gpointer data) {
-  static_cast<LinuxScreensAsleep*>(data)->xIdle_ = 0;
+  static_cast<LinuxScreensAsleep*>(data)->xIdle_.forget();  // ends with this call
   onXReadable(0, G_IO_IN, data);
   return G_SOURCE_REMOVE;
 }
@@ -177,9 +153,9 @@ gboolean LinuxScreensAsleep::onXReadableLater(gpointer data) {
 gboolean LinuxScreensAsleep::onXReadable(gint, GIOCondition, gpointer data) {
   auto* self = static_cast<LinuxScreensAsleep*>(data);
   bool fired = false;
-  while (XPending(self->dpy_) > 0) {
+  while (XPending(self->dpy_.get()) > 0) {
     XEvent ev;
-    XNextEvent(self->dpy_, &ev);
+    XNextEvent(self->dpy_.get(), &ev);
     if (ev.type != self->syncEventBase_ + XSyncAlarmNotify) continue;
     // Destroying the old alarm also sends a notification; only the one armed now counts.
     const auto& alarm = reinterpret_cast<const XSyncAlarmNotifyEvent&>(ev);

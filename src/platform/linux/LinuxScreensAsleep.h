@@ -10,6 +10,7 @@
 #include "platform/SystemEvents.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/Observers.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -49,9 +50,9 @@ class LinuxScreensAsleep : public platform::SystemEvents {
   GObjectPtr<GCancellable> cancellable_;
   GObjectPtr<GDBusProxy> mutter_;
   bool mutterAsleep_ = false;
-  Display* dpy_ = nullptr;  // a connection of its own for the alarms
-  guint xSource_ = 0;
-  guint xIdle_ = 0;
+  XDisplayPtr dpy_;  // a connection of its own for the alarms
+  SourceId xSource_;  // declared after the connection: removed before it closes
+  SourceId xIdle_;
   int syncEventBase_ = 0;
   XSyncCounter idleTime_ = 0;
   XSyncAlarm alarm_ = 0;

@@ -262,6 +262,9 @@ struct LinuxStatusItem::BusFilter {
 LinuxStatusItem::LinuxStatusItem(platform::MainLoop& loop, std::string applicationId,
                                  std::optional<std::string> iconDirectory)
     : applicationId_(std::move(applicationId)), iconDirectory_(std::move(iconDirectory)), visibilityHandlers_(loop) {
+  // The indicator library's XEmbed icon looks for the icon folder in the icon theme's search path, and
+  // reads past the path's end while it is not there (a crash under AddressSanitizer): it goes in first.
+  if (iconDirectory_) gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), iconDirectory_->c_str());
   // Our own symbolic paw stands for the system's "pawprint.fill".
   indicator_ = LinuxIndicator::create(applicationId_.c_str(), kPawIcon,
                                       iconDirectory_ ? iconDirectory_->c_str() : nullptr);
@@ -272,8 +275,9 @@ LinuxStatusItem::LinuxStatusItem(platform::MainLoop& loop, std::string applicati
     auto filter = std::make_unique<BusFilter>();
     filter->owner = owner_;
     filter_ = filter.get();
-    filterId_ = g_dbus_connection_add_filter(bus_.get(), guard<BusFilter::filter>, handOver(std::move(filter)),
-                                             guard<dropHandedOver<BusFilter>>);
+    filterId_ = BusMessageFilter({retain(bus_.get()), g_dbus_connection_add_filter(bus_.get(), guard<BusFilter::filter>,
+                                                                                  handOver(std::move(filter)),
+                                                                                  guard<dropHandedOver<BusFilter>>)});
   }
   // Without a menu an indicator is not shown at all.
   setMenu(buildMenu({}));
@@ -396,12 +400,12 @@ void LinuxStatusItem::setMenuProvider(std::function<platform::MenuModel()> provi
 
 void LinuxStatusItem::invalidateMenu() {
   if (!indicator_ || rebuild_) return;
-  rebuild_ = g_idle_add(guard<onRebuild>, this);  // never inside the core's call; coalesced
+  rebuild_ = SourceId(g_idle_add(guard<onRebuild>, this));  // never inside the core's call; coalesced
 }
 
 gboolean LinuxStatusItem::onRebuild(gpointer self) {
   auto* item = static_cast<LinuxStatusItem*>(self);
-  item->rebuild_ = 0;
+  item->rebuild_.forget();  // ends with this call
   item->rebuildMenu();  // on a failure the old menu stays
   return G_SOURCE_REMOVE;
 }
@@ -441,11 +445,9 @@ void LinuxStatusItem::closeHint() { hint_.close(); }
 void LinuxStatusItem::remove() {
   if (!indicator_) return;
   closeHint();
-  if (rebuild_) g_source_remove(rebuild_);
-  rebuild_ = 0;
+  rebuild_.reset();
   *owner_ = nullptr;
-  if (filterId_) g_dbus_connection_remove_filter(bus_.get(), filterId_);  // frees filter_ once idle
-  filterId_ = 0;
+  filterId_.reset();  // frees filter_ once idle
   filter_ = nullptr;
   g_signal_handlers_disconnect_by_data(indicator_.get(), this);
   LinuxIndicator::setFallbackListener(indicator_.get(), nullptr);

@@ -86,7 +86,7 @@ class LinuxStatusItem final : public platform::StatusItem {
   platform::MenuModel shown_;      // what menu_ was last built or updated from
   std::vector<BuiltItem> built_;   // its items
   std::function<platform::MenuModel()> provider_;
-  guint rebuild_ = 0;
+  SourceId rebuild_;
   bool registered_ = false;
   // The library's own XEmbed icon, while it stands in for a StatusNotifier host; owned by the indicator.
   GtkStatusIcon* fallbackIcon_ = nullptr;
@@ -98,7 +98,7 @@ class LinuxStatusItem final : public platform::StatusItem {
   PostedObservers visibilityHandlers_;
   GObjectPtr<GDBusConnection> bus_;  // the session bus the indicator library exports the item on
   BusFilter* filter_ = nullptr;  // owned by the bus connection
-  guint filterId_ = 0;
+  BusMessageFilter filterId_;
   std::shared_ptr<LinuxStatusItem*> owner_ = std::make_shared<LinuxStatusItem*>(this);
 };
 

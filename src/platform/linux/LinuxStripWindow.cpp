@@ -18,14 +18,15 @@ LinuxStripWindow::LinuxStripWindow(platform::MainLoop& loop, std::shared_ptr<Win
   connectSignal<onDraw>(area_, "draw", this);
   top_.setClickThrough(true);
   screen_ = gtk_widget_get_screen(win);
-  compositedHandler_ = connectSignal<onCompositedChanged>(screen_, "composited-changed", this);
+  compositedHandler_ =
+      SignalHandler({screen_, connectSignal<onCompositedChanged>(screen_, "composited-changed", this)});
   frameHandlers_.setOnRemove([this](const auto&) { stopTicksIfIdle(); });
 }
 
 LinuxStripWindow::~LinuxStripWindow() {
   // The base's window closes after this object is gone: its callback must not reach this one.
   top_.onContentSize = nullptr;
-  g_signal_handler_disconnect(screen_, compositedHandler_);
+  compositedHandler_.reset();
   if (top_.widget() != nullptr && tickId_ != 0) gtk_widget_remove_tick_callback(area_, tickId_);
 }
 

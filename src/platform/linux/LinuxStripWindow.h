@@ -43,7 +43,7 @@ class LinuxStripWindow : public LinuxWindow<platform::StripWindow> {
   platform::HandlerList<void(platform::Seconds)> frameHandlers_;
   guint tickId_ = 0;
   GdkScreen* screen_ = nullptr;
-  gulong compositedHandler_ = 0;
+  SignalHandler compositedHandler_;
 };
 
 }  // namespace brindlow::lnx

@@ -27,18 +27,13 @@ constexpr ScreenSaver kScreenSavers[] = {
 
 }  // namespace
 
-// What a GLib callback holds: the object, and whether it is still there.
+// What a GLib callback holds. The object is there whenever one runs: its end drops the subscriptions,
+// after which they call nothing, and cancels the calls, which then answer G_IO_ERROR_CANCELLED.
 struct LinuxSystemEvents::Ref {
   LinuxSystemEvents* self;
-  std::weak_ptr<bool> alive;
   void (LinuxSystemEvents::*signal)(const gchar*, const gchar*, GVariant*) = nullptr;
   Inhibitor inhibitor = Inhibitor::sleep;
   std::string source;  // the screen saver asked
-
-  LinuxSystemEvents* get() const {
-    auto a = alive.lock();
-    return a && *a ? self : nullptr;
-  }
 };
 
 LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop, LinuxLocale& locale)
@@ -47,8 +42,7 @@ LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop, LinuxLocale& loca
       system_(busOrNull(G_BUS_TYPE_SYSTEM)),
       session_(busOrNull(G_BUS_TYPE_SESSION)),
       power_(adopt(g_power_profile_monitor_dup_default())),
-      cancellable_(adopt(g_cancellable_new())),
-      alive_(std::make_shared<bool>(true)) {
+      cancellable_(adopt(g_cancellable_new())) {
   if (system_) {
     subscribe(system_.get(), kLogin, kManager, nullptr, kLoginPath, nullptr, &LinuxSystemEvents::onManagerSignal);
     findSession();
@@ -64,18 +58,16 @@ LinuxSystemEvents::LinuxSystemEvents(platform::MainLoop& loop, LinuxLocale& loca
   }
   locale_.setOnChange([this] { observers_.emit(platform::SystemEvent::localeChanged); });
   if (power_) {
-    powerHandler_ = connectSignal<[](GObject*, GParamSpec*, gpointer data) {
-      static_cast<LinuxSystemEvents*>(data)->observers_.emit(platform::SystemEvent::powerStateChanged);
-    }>(power_.get(), "notify::power-saver-enabled", this);
+    powerHandler_ = SignalHandler({power_.get(), connectSignal<[](GObject*, GParamSpec*, gpointer data) {
+                                     static_cast<LinuxSystemEvents*>(data)->observers_.emit(
+                                         platform::SystemEvent::powerStateChanged);
+                                   }>(power_.get(), "notify::power-saver-enabled", this)});
   }
 }
 
 LinuxSystemEvents::~LinuxSystemEvents() {
   locale_.setOnChange(nullptr);
-  *alive_ = false;
   g_cancellable_cancel(cancellable_.get());
-  if (powerHandler_ != 0) g_signal_handler_disconnect(power_.get(), powerHandler_);
-  for (const auto& s : subscriptions_) g_dbus_connection_signal_unsubscribe(s.bus, s.id);
   if (sleepFd_ >= 0) ::close(sleepFd_);
   if (shutdownFd_ >= 0) ::close(shutdownFd_);
 }
@@ -87,16 +79,16 @@ platform::Subscription LinuxSystemEvents::observe(platform::SystemEvent event, s
 void LinuxSystemEvents::subscribe(GDBusConnection* bus, const char* sender, const char* interface,
                                   const char* member, const char* path, const char* arg0,
                                   void (LinuxSystemEvents::*handler)(const gchar*, const gchar*, GVariant*)) {
-  auto ref = std::make_unique<Ref>(Ref{this, alive_, handler, Inhibitor::sleep, {}});
+  auto ref = std::make_unique<Ref>(Ref{this, handler, Inhibitor::sleep, {}});
   const guint id = g_dbus_connection_signal_subscribe(
       bus, sender, interface, member, path, arg0, G_DBUS_SIGNAL_FLAGS_NONE,
       guard<[](GDBusConnection*, const gchar*, const gchar*, const gchar* iface, const gchar* name,
                GVariant* parameters, gpointer data) {
         auto* r = static_cast<Ref*>(data);
-        if (auto* self = r->get()) (self->*(r->signal))(iface, name, parameters);
+        (r->self->*(r->signal))(iface, name, parameters);
       }>,
       handOver(std::move(ref)), guard<dropHandedOver<Ref>>);
-  subscriptions_.push_back({bus, id});
+  subscriptions_.emplace_back(BusKey{retain(bus), id});
 }
 
 void LinuxSystemEvents::onManagerSignal(const gchar*, const gchar* member, GVariant* parameters) {
@@ -113,10 +105,8 @@ void LinuxSystemEvents::onPrepare(Inhibitor which, bool starting) {
   if (starting) {
     observers_.emit(sleep ? platform::SystemEvent::aboutToSleep : platform::SystemEvent::aboutToPowerOff);
     // The handlers only start the page's save: the inhibitor holds the system back a moment longer.
-    std::weak_ptr<bool> alive = alive_;
-    release = loop_.scheduleAfter(sleep ? kSleepGrace : kShutdownGrace, [this, alive, which] {
-      if (auto a = alive.lock(); a && *a) releaseInhibitor(which);
-    });
+    // The handle is ours: dropped with us, the task never runs.
+    release = loop_.scheduleAfter(sleep ? kSleepGrace : kShutdownGrace, [this, which] { releaseInhibitor(which); });
     return;
   }
   // Awake again, or a shutdown called off: hold an inhibitor again for the next time.
@@ -156,7 +146,7 @@ void LinuxSystemEvents::findSession() {
 void LinuxSystemEvents::askScreenSavers() {
   for (const ScreenSaver& saver : kScreenSavers) {
     // No auto start: asking must not launch a screen saver that is not running.
-    auto ref = std::make_unique<Ref>(Ref{this, alive_, nullptr, Inhibitor::sleep, saver.name});
+    auto ref = std::make_unique<Ref>(Ref{this, nullptr, Inhibitor::sleep, saver.name});
     g_dbus_connection_call(
         session_.get(), saver.name, saver.path, saver.name, "GetActive", nullptr, G_VARIANT_TYPE("(b)"),
         G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, cancellable_.get(),
@@ -164,8 +154,8 @@ void LinuxSystemEvents::askScreenSavers() {
           auto r = takeBack<Ref>(data);
           GErrorOut err;
           GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, err.out()));
-          LinuxSystemEvents* self = r->get();
-          if (!reply || self == nullptr) return;
+          if (!reply) return;  // no such saver, or we are gone
+          LinuxSystemEvents* self = r->self;
           gboolean active = FALSE;
           g_variant_get(reply.get(), "(b)", &active);
           // Only a saver already active: an inactive one says nothing a change has not said since.
@@ -219,7 +209,7 @@ void LinuxSystemEvents::takeInhibitor(Inhibitor which) {
   bool& requested = sleep ? sleepRequested_ : shutdownRequested_;
   if (!system_ || requested || (sleep ? sleepFd_ : shutdownFd_) >= 0) return;
   requested = true;
-  auto ref = std::make_unique<Ref>(Ref{this, alive_, nullptr, which, {}});
+  auto ref = std::make_unique<Ref>(Ref{this, nullptr, which, {}});
   g_dbus_connection_call_with_unix_fd_list(
       system_.get(), kLogin, kLoginPath, kManager, "Inhibit",
       g_variant_new("(ssss)", sleep ? "sleep" : "shutdown", "Brindlow", "save pet state", "delay"),
@@ -237,11 +227,11 @@ void LinuxSystemEvents::takeInhibitor(Inhibitor which) {
           g_variant_get(reply.get(), "(h)", &index);
           fd = g_unix_fd_list_get(list.get(), index, nullptr);
         }
-        LinuxSystemEvents* self = r->get();
-        if (self == nullptr) {
+        if (err.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
           if (fd >= 0) ::close(fd);
-          return;
+          return;  // we are gone
         }
+        LinuxSystemEvents* self = r->self;
         const bool isSleep = r->inhibitor == Inhibitor::sleep;
         (isSleep ? self->sleepRequested_ : self->shutdownRequested_) = false;
         int& slot = isSleep ? self->sleepFd_ : self->shutdownFd_;

@@ -27,8 +27,8 @@ namespace brindlow::lnx {
 //   ActiveChanged (freedesktop or GNOME; it also fires for blanking when the locker sets no hint) says
 //   so, unlocked once none does. Lockers differ in which of them they tell, and in what order.
 // - powerStateChanged: the power-saver profile switching on or off.
-// - Never reported here: screensAsleep / screensAwake (no common display-sleep signal), thermalStateChanged
-//   (no thermal state for a session), screenParametersChanged (Screens reports it).
+// - Never reported here: screensAsleep / screensAwake (no common display-sleep signal; LinuxScreensAsleep
+//   adds them), thermalStateChanged (no thermal state for a session: the capability is not declared).
 // - localeChanged: the locale's sources on the system bus named another language (LinuxLocale).
 // Without a system bus (a container) only the screen saver and the power profile report anything.
 class LinuxSystemEvents : public platform::SystemEvents {
@@ -70,12 +70,8 @@ class LinuxSystemEvents : public platform::SystemEvents {
   GObjectPtr<GDBusConnection> system_;
   GObjectPtr<GDBusConnection> session_;
   GObjectPtr<GPowerProfileMonitor> power_;
-  gulong powerHandler_ = 0;
-  struct SignalSubscription {
-    GDBusConnection* bus;
-    guint id;
-  };
-  std::vector<SignalSubscription> subscriptions_;
+  SignalHandler powerHandler_;
+  std::vector<BusSubscription> subscriptions_;
   std::string sessionPath_;
   std::optional<bool> active_;
   std::set<std::string> lockedBy_;  // the sources that now say locked
@@ -87,7 +83,6 @@ class LinuxSystemEvents : public platform::SystemEvents {
   platform::TaskHandle sleepRelease_;
   platform::TaskHandle shutdownRelease_;
   GObjectPtr<GCancellable> cancellable_;
-  std::shared_ptr<bool> alive_;
 };
 
 }  // namespace brindlow::lnx

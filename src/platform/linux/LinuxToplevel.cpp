@@ -44,23 +44,23 @@ int toXPosition(double devicePixels) {
 LinuxToplevel::LinuxToplevel(platform::MainLoop& loop, std::shared_ptr<WindowStack> stack, GRect frame)
     : loop_(loop), stack_(std::move(stack)), frame_(frame) {
   // Override-redirect: no window manager places, constrains or re-places it on a map.
-  window_ = gtk_window_new(GTK_WINDOW_POPUP);
-  GtkWindow* win = GTK_WINDOW(window_);
+  window_.reset(gtk_window_new(GTK_WINDOW_POPUP));
+  GtkWindow* win = GTK_WINDOW(window_.get());
   gtk_window_set_decorated(win, FALSE);
   // Resizable, so GTK takes the size we give rather than the content's natural size.
   gtk_window_set_resizable(win, TRUE);
   gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_accept_focus(win, FALSE);
   gtk_window_set_focus_on_map(win, FALSE);
-  gtk_widget_set_app_paintable(window_, TRUE);
-  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) gtk_widget_set_visual(window_, rgba);
-  connectSignal<clearToTransparent>(window_, "draw", nullptr);
-  connectSignal<onConfigure>(window_, "configure-event", this);
-  connectSignal<onMap>(window_, "map-event", this);
-  connectSignal<onDestroy>(window_, "destroy", this);
-  connectSignal<onRealize>(window_, "realize", this);
-  connectSignal<onUnrealize>(window_, "unrealize", this);
-  connectSignal<onWindowState>(window_, "window-state-event", this);
+  gtk_widget_set_app_paintable(window_.get(), TRUE);
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_.get()))) gtk_widget_set_visual(window_.get(), rgba);
+  connectSignal<clearToTransparent>(window_.get(), "draw", nullptr);
+  connectSignal<onConfigure>(window_.get(), "configure-event", this);
+  connectSignal<onMap>(window_.get(), "map-event", this);
+  connectSignal<onDestroy>(window_.get(), "destroy", this);
+  connectSignal<onRealize>(window_.get(), "realize", this);
+  connectSignal<onUnrealize>(window_.get(), "unrealize", this);
+  connectSignal<onWindowState>(window_.get(), "window-state-event", this);
   stack_->add(this);
 }
 
@@ -71,13 +71,13 @@ void LinuxToplevel::apply(bool resize, bool display) {
   const GRect root = pageToRoot(frame_);
   // Placed to the device pixel: GTK moves a window in whole logical pixels, two device pixels apart at
   // scale 2, so the pixel left over goes to the X server directly (moveToDevicePosition).
-  const int s = std::max(1, gtk_widget_get_scale_factor(window_));
+  const int s = std::max(1, gtk_widget_get_scale_factor(window_.get()));
   device_ = {toXPosition(root.x * s + nudge_.x), toXPosition(root.y * s + nudge_.y)};
   // GDK reports a configure's position as the device position divided by the scale, truncated.
   requested_ = {device_.x / s, device_.y / s, std::max(1, pixels(root.w)), std::max(1, pixels(root.h))};
   echoes_.note(requested_, loop_.uptime());
   if (resize && onContentSize) onContentSize(requested_.w, requested_.h);
-  if (clock_ != nullptr && gtk_widget_get_mapped(window_)) {
+  if (clock_ != nullptr && gtk_widget_get_mapped(window_.get())) {
     // On screen, the new frame goes out with the next picture, in the same frame of the window's
     // clock: moved at once and painted a frame later, a compositor would draw the old picture in
     // the new frame for a frame or two (the pet at the wide window's edge as a walk starts).
@@ -87,20 +87,20 @@ void LinuxToplevel::apply(bool resize, bool display) {
   } else {
     sendGeometry(resize);
   }
-  if (display) gtk_widget_queue_draw(window_);
+  if (display) gtk_widget_queue_draw(window_.get());
   restoreIfDisplaced();
   placeManaged();
   updateSuppression();
 }
 
 void LinuxToplevel::sendGeometry(bool resize) {
-  gtk_window_move(GTK_WINDOW(window_), requested_.x, requested_.y);
+  gtk_window_move(GTK_WINDOW(window_.get()), requested_.x, requested_.y);
   moveToDevicePosition();
-  if (resize) gtk_window_resize(GTK_WINDOW(window_), requested_.w, requested_.h);
+  if (resize) gtk_window_resize(GTK_WINDOW(window_.get()), requested_.w, requested_.h);
 }
 
 void LinuxToplevel::grabServer() {
-  GdkWindow* w = gtk_widget_get_window(window_);
+  GdkWindow* w = gtk_widget_get_window(window_.get());
   if (grabbed_ || w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
   grabbed_ = true;
   XGrabServer(GDK_WINDOW_XDISPLAY(w));
@@ -129,7 +129,7 @@ void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
   if (resize && top->grabbed_) {
     // GDK takes an unmanaged window's size at once, so this frame paints the whole new picture; left
     // to GTK's layout, the frame would paint only within the old size and the rest a frame later.
-    GdkWindow* w = gtk_widget_get_window(top->window_);
+    GdkWindow* w = gtk_widget_get_window(top->window_.get());
     const Geometry& r = top->requested_;
     gdk_window_move_resize(w, r.x, r.y, r.w, r.h);
     gdk_window_invalidate_rect(w, nullptr, TRUE);
@@ -140,14 +140,14 @@ void LinuxToplevel::onAfterPaint(GdkFrameClock*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
   if (!top->grabbed_) return;
   // GTK's own configure request of this frame placed the window in whole logical pixels.
-  if (GdkWindow* w = top->window_ != nullptr ? gtk_widget_get_window(top->window_) : nullptr) {
+  if (GdkWindow* w = top->window_ != nullptr ? gtk_widget_get_window(top->window_.get()) : nullptr) {
     XMoveWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), top->device_.x, top->device_.y);
   }
   top->ungrabServer();
 }
 
 void LinuxToplevel::placeManaged() {
-  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   LinuxBelowLayer* below = stack_->belowLayer();
   if (!managed() || w == nullptr || below == nullptr || !gdk_window_is_visible(w)) return;
   if (std::exchange(belowLost_, false)) gdk_window_set_keep_below(w, TRUE);
@@ -163,8 +163,8 @@ void LinuxToplevel::updateMode() {
   const BelowMode mode = lower() && below != nullptr ? below->mode() : BelowMode::overrideRedirect;
   // Managers read override-redirect and the hints only when a window is mapped; the states go into
   // the window's properties only while it is unmapped.
-  const bool remap = mode != mode_ && gtk_widget_get_window(window_) != nullptr && gtk_widget_get_visible(window_);
-  if (remap) gtk_widget_hide(window_);
+  const bool remap = mode != mode_ && gtk_widget_get_window(window_.get()) != nullptr && gtk_widget_get_visible(window_.get());
+  if (remap) gtk_widget_hide(window_.get());
   // A reparenting manager (KWin, xfwm4) hands a withdrawn window back to the root later; mapped
   // before that, it would map inside the old frame.
   if (remap && managed() && !parentIsRoot()) awaitingRoot_ = true;
@@ -172,31 +172,31 @@ void LinuxToplevel::updateMode() {
   mode_ = mode;
   // The manager's below layer keeps a managed window under ordinary ones and above the desktop
   // windows; for an override-redirect window they only describe it to tools that look.
-  gtk_window_set_keep_below(GTK_WINDOW(window_), lower());
-  gtk_window_set_keep_above(GTK_WINDOW(window_), !lower());
+  gtk_window_set_keep_below(GTK_WINDOW(window_.get()), lower());
+  gtk_window_set_keep_above(GTK_WINDOW(window_.get()), !lower());
   applyMode();
   if (remap) syncVisibility();
 }
 
 void LinuxToplevel::applyMode() {
-  GdkWindow* w = gtk_widget_get_window(window_);
+  GdkWindow* w = gtk_widget_get_window(window_.get());
   if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
   gdk_window_set_override_redirect(w, !managed());
   gdk_window_set_type_hint(w, mode_ == BelowMode::dock         ? GDK_WINDOW_TYPE_HINT_DOCK
                               : mode_ == BelowMode::pagerMoved ? GDK_WINDOW_TYPE_HINT_NORMAL
                                                                : GDK_WINDOW_TYPE_HINT_UTILITY);
   gdk_window_set_decorations(w, static_cast<GdkWMDecoration>(0));
-  if (managed() && !gtk_widget_get_visible(window_)) writeStates();
+  if (managed() && !gtk_widget_get_visible(window_.get())) writeStates();
 }
 
 bool LinuxToplevel::parentIsRoot() const {
-  GdkWindow* w = gtk_widget_get_window(window_);
+  GdkWindow* w = gtk_widget_get_window(window_.get());
   Display* dpy = GDK_WINDOW_XDISPLAY(w);
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned int n = 0;
-  if (XQueryTree(dpy, GDK_WINDOW_XID(w), &root, &parent, &children, &n) == 0) return true;
-  if (children != nullptr) XFree(children);
-  return parent == root;
+  const int status = XQueryTree(dpy, GDK_WINDOW_XID(w), &root, &parent, &children, &n);
+  const XDataPtr<::Window> owned(children);
+  return status == 0 || parent == root;
 }
 
 void LinuxToplevel::backOnRoot() {
@@ -208,7 +208,7 @@ void LinuxToplevel::backOnRoot() {
 void LinuxToplevel::writeStates() const {
   // GDK still counts an override-redirect window as mapped until its unmap comes back, so it would
   // ask the manager instead of writing the property the manager reads when the window maps again.
-  GdkWindow* w = gtk_widget_get_window(window_);
+  GdkWindow* w = gtk_widget_get_window(window_.get());
   Display* dpy = GDK_WINDOW_XDISPLAY(w);
   std::vector<Atom> states{XInternAtom(dpy, lower() ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE", False)};
   if (behavior_.onEveryWorkspace) states.push_back(XInternAtom(dpy, "_NET_WM_STATE_STICKY", False));
@@ -221,7 +221,7 @@ void LinuxToplevel::writeStates() const {
 }
 
 ::Window LinuxToplevel::xid() const {
-  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   return w != nullptr && GDK_IS_X11_WINDOW(w) ? GDK_WINDOW_XID(w) : 0;
 }
 
@@ -233,16 +233,16 @@ void LinuxToplevel::restoreIfDisplaced() {
 }
 
 void LinuxToplevel::moveResizeToRequested() const {
-  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   if (w == nullptr || requested_.w <= 0) return;
   gdk_window_move_resize(w, requested_.x, requested_.y, requested_.w, requested_.h);
   moveToDevicePosition();
 }
 
 void LinuxToplevel::moveToDevicePosition() const {
-  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
-  const int s = std::max(1, gtk_widget_get_scale_factor(window_));
+  const int s = std::max(1, gtk_widget_get_scale_factor(window_.get()));
   if (device_.x == requested_.x * s && device_.y == requested_.y * s) return;  // where GDK put it
   XMoveWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), device_.x, device_.y);
 }
@@ -276,7 +276,7 @@ void LinuxToplevel::setLayer(platform::Layer layer) {
 void LinuxToplevel::setWorkspaceBehavior(platform::WorkspaceBehavior behavior) {
   behavior_ = behavior;
   if (window_ == nullptr) return;
-  GtkWindow* win = GTK_WINDOW(window_);
+  GtkWindow* win = GTK_WINDOW(window_.get());
   if (behavior.onEveryWorkspace) {
     gtk_window_stick(win);
   } else {
@@ -307,14 +307,14 @@ bool LinuxToplevel::isVisible() const { return window_ != nullptr && wantVisible
 void LinuxToplevel::syncVisibility() {
   if (window_ == nullptr || awaitingRoot_) return;
   const bool show = wantVisible_ && !suppressed_;
-  if (show == static_cast<bool>(gtk_widget_get_visible(window_))) return;
+  if (show == static_cast<bool>(gtk_widget_get_visible(window_.get()))) return;
   if (show) {
-    gtk_widget_show(window_);
+    gtk_widget_show(window_.get());
     // A move while hidden can reach the server after the map under load; unmanaged, the window goes
     // straight to the frame last set (managed, the manager's placement is undone too).
     moveResizeToRequested();
   } else {
-    gtk_widget_hide(window_);
+    gtk_widget_hide(window_.get());
   }
 }
 
@@ -323,7 +323,7 @@ void LinuxToplevel::updateSuppression() {
   bool suppressed = false;
   if (window_ != nullptr && fullscreen != nullptr && !behavior_.besideFullscreen) {
     const GRect root = pageToRoot(frame_);
-    GdkMonitor* ours = gdk_display_get_monitor_at_point(gtk_widget_get_display(window_),
+    GdkMonitor* ours = gdk_display_get_monitor_at_point(gtk_widget_get_display(window_.get()),
                                                         pixels(root.x + root.w / 2), pixels(root.y + root.h / 2));
     suppressed = ours == fullscreen;
   }
@@ -335,7 +335,7 @@ void LinuxToplevel::updateSuppression() {
 
 std::optional<double> LinuxToplevel::backingScale() const {
   if (window_ == nullptr) return std::nullopt;
-  return static_cast<double>(gtk_widget_get_scale_factor(window_));
+  return static_cast<double>(gtk_widget_get_scale_factor(window_.get()));
 }
 
 void LinuxToplevel::close() {
@@ -344,10 +344,10 @@ void LinuxToplevel::close() {
   if (clock_ != nullptr) g_signal_handlers_disconnect_by_data(std::exchange(clock_, nullptr), this);
   if (window_ == nullptr) return;
   if (beforeDestroy) beforeDestroy();
-  GtkWidget* w = std::exchange(window_, nullptr);
+  ToplevelPtr window = std::move(window_);  // empty from here on, so onDestroy leaves it to us
   stack_->remove(this);
-  g_signal_handlers_disconnect_by_data(w, this);
-  gtk_widget_destroy(w);
+  g_signal_handlers_disconnect_by_data(window.get(), this);
+  window.reset();
 }
 
 void LinuxToplevel::setClickThrough(bool clickThrough) {
@@ -357,7 +357,7 @@ void LinuxToplevel::setClickThrough(bool clickThrough) {
 
 void LinuxToplevel::applyInputShape() const {
   // Set on the realized GDK window itself: GTK's stored widget shape is reapplied at odd times.
-  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   if (w == nullptr) return;
   // The full region is one rectangle larger than any window rather than no shape at all: a window
   // manager that copied the empty shape to its frame copies a new rectangle, but may miss the unset.
@@ -373,7 +373,7 @@ void LinuxToplevel::applyInputShape() const {
 }
 
 void LinuxToplevel::setBoundingShape(const cairo_region_t* region) {
-  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_) : nullptr;
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
   // Shaped in Xlib, not through GDK, so GDK keeps painting the whole window and the cut can grow.
   Display* dpy = GDK_WINDOW_XDISPLAY(w);
@@ -384,7 +384,7 @@ void LinuxToplevel::setBoundingShape(const cairo_region_t* region) {
     return;
   }
   boundingShaped_ = true;
-  const int scale = gtk_widget_get_scale_factor(window_);
+  const int scale = gtk_widget_get_scale_factor(window_.get());
   std::vector<XRectangle> rects;
   for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
     cairo_rectangle_int_t r;
@@ -426,7 +426,7 @@ void LinuxToplevel::onUnrealize(GtkWidget*, gpointer self) {
 }
 
 void LinuxToplevel::checkDisplaced() {
-  if (window_ == nullptr || !gtk_widget_get_visible(window_) || actual_ == requested_) return;
+  if (window_ == nullptr || !gtk_widget_get_visible(window_.get()) || actual_ == requested_) return;
   // A busy manager (KWin under load) can answer an earlier request last, with the newest still on its
   // way: that is looked at again until the newest request is too old for its answer to come.
   if (echoes_.judge(actual_, loop_.uptime()) == RequestEchoes::Verdict::lateAnswer) {
@@ -445,8 +445,8 @@ void LinuxToplevel::repaintAfterMove() const {
   // lost, and a still pet would stay drawn where it was until something repaints it.
   LinuxBelowLayer* below = stack_->belowLayer();
   if (below == nullptr || !below->quirks().losesDamageOnMove) return;
-  if (window_ != nullptr && gtk_widget_get_mapped(window_) && gdk_screen_is_composited(gtk_widget_get_screen(window_))) {
-    gtk_widget_queue_draw(window_);
+  if (window_ != nullptr && gtk_widget_get_mapped(window_.get()) && gdk_screen_is_composited(gtk_widget_get_screen(window_.get()))) {
+    gtk_widget_queue_draw(window_.get());
   }
 }
 
@@ -490,9 +490,9 @@ gboolean LinuxToplevel::onWindowState(GtkWidget* widget, GdkEventWindowState* ev
 
 void LinuxToplevel::onDestroy(GtkWidget* w, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
-  if (top->window_ != w) return;
+  if (top->window_.get() != w) return;
   top->stack_->remove(top);
-  top->window_ = nullptr;
+  (void)top->window_.release();  // GTK is destroying it already
 }
 
 }  // namespace brindlow::lnx

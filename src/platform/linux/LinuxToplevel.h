@@ -11,9 +11,11 @@
 
 #include "model/Geometry.h"
 #include "platform/MainLoop.h"
+#include "platform/linux/GtkUtil.h"
 #include "platform/linux/LinuxBelowLayer.h"
 #include "platform/linux/LinuxWindowStack.h"
 #include "platform/RequestEchoes.h"
+#include "platform/linux/XUtil.h"
 #include "platform/TaskHandle.h"
 #include "platform/Window.h"
 
@@ -30,7 +32,7 @@ class LinuxToplevel {
   LinuxToplevel(const LinuxToplevel&) = delete;
   LinuxToplevel& operator=(const LinuxToplevel&) = delete;
 
-  GtkWidget* widget() const { return window_; }
+  GtkWidget* widget() const { return window_.get(); }
   // Places and sizes the window for the current frame; call once the content-size hook is set.
   void applyFrame() { apply(true, false); }
   platform::MainLoop& loop() const { return loop_; }
@@ -107,7 +109,7 @@ class LinuxToplevel {
 
   platform::MainLoop& loop_;
   std::shared_ptr<WindowStack> stack_;
-  GtkWidget* window_ = nullptr;
+  ToplevelPtr window_;
   GRect frame_;
   Geometry requested_;      // logical, as GDK reports a configure of device_
   DevicePoint device_;      // the window's position in device pixels, within X11's 16 bits

@@ -79,7 +79,7 @@ void LinuxWebView::loadUrl(std::string_view url, platform::Seconds timeout) {
   webkit_web_view_load_request(view_.get(), request.get());
   if (timeout > 0 && std::isfinite(timeout)) {
     const double ms = std::min(timeout * 1000.0, 4.0e9);
-    loadTimeout_ = g_timeout_add(static_cast<guint>(std::ceil(ms)), guard<onLoadTimeout>, this);
+    loadTimeout_ = SourceId(g_timeout_add(static_cast<guint>(std::ceil(ms)), guard<onLoadTimeout>, this));
   }
 }
 
@@ -88,14 +88,11 @@ void LinuxWebView::stopLoading() {
   webkit_web_view_stop_loading(view_.get());
 }
 
-void LinuxWebView::cancelLoadTimeout() {
-  if (loadTimeout_) g_source_remove(loadTimeout_);
-  loadTimeout_ = 0;
-}
+void LinuxWebView::cancelLoadTimeout() { loadTimeout_.reset(); }
 
 gboolean LinuxWebView::onLoadTimeout(gpointer data) {
   auto* self = static_cast<LinuxWebView*>(data);
-  self->loadTimeout_ = 0;
+  self->loadTimeout_.forget();  // ends with this call
   webkit_web_view_stop_loading(self->view_.get());
   return G_SOURCE_REMOVE;
 }

@@ -45,7 +45,7 @@ class LinuxWebView final : public platform::WebView {
   GObjectPtr<WebKitWebView> view_;
   GObjectPtr<GCancellable> cancellable_;
   std::optional<platform::NavigationHandlers> handlers_;
-  guint loadTimeout_ = 0;
+  SourceId loadTimeout_;
 };
 
 }  // namespace brindlow::lnx

@@ -40,7 +40,7 @@ LinuxWebViewConfig::LinuxWebViewConfig(WebKitWebContext* context)
 LinuxWebViewConfig::~LinuxWebViewConfig() {
   // The content manager may outlive this object inside a web view: leave nothing pointing here.
   for (auto& [name, channel] : channels_) {
-    g_signal_handler_disconnect(contentManager_.get(), channel->signal);
+    channel->signal.reset();
     webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(), name.c_str());
   }
   g_object_set_data(G_OBJECT(contentManager_.get()), kConfigKey, nullptr);
@@ -57,7 +57,8 @@ bool LinuxWebViewConfig::addMessageHandler(std::string name,
   channel->name = name;
   channel->message = std::move(handler);
   const std::string signal = "script-message-received::" + name;
-  channel->signal = connectSignal<onMessage>(contentManager_.get(), signal.c_str(), channel.get());
+  channel->signal = SignalHandler(
+      {contentManager_.get(), connectSignal<onMessage>(contentManager_.get(), signal.c_str(), channel.get())});
   channels_.emplace(std::move(name), std::move(channel));
   return true;
 }
@@ -76,7 +77,8 @@ bool LinuxWebViewConfig::addReplyHandler(
   channel->withReply = true;
   channel->reply = std::move(handler);
   const std::string signal = "script-message-with-reply-received::" + name;
-  channel->signal = connectSignal<onMessageWithReply>(contentManager_.get(), signal.c_str(), channel.get());
+  channel->signal = SignalHandler(
+      {contentManager_.get(), connectSignal<onMessageWithReply>(contentManager_.get(), signal.c_str(), channel.get())});
   channels_.emplace(std::move(name), std::move(channel));
   return true;
 }
@@ -85,7 +87,7 @@ void LinuxWebViewConfig::remove(std::string_view name, bool withReply) {
   auto it = channels_.find(name);
   if (it == channels_.end() || it->second->withReply != withReply) return;
   // Unregistering leaves the signal connected.
-  g_signal_handler_disconnect(contentManager_.get(), it->second->signal);
+  it->second->signal.reset();
   webkit_user_content_manager_unregister_script_message_handler(contentManager_.get(), it->first.c_str());
   channels_.erase(it);
 }

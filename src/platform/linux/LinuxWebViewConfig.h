@@ -54,7 +54,7 @@ class LinuxWebViewConfig final : public platform::WebViewConfig {
     LinuxWebViewConfig* owner = nullptr;
     std::string name;
     bool withReply = false;
-    gulong signal = 0;
+    SignalHandler signal;
     std::function<void(const platform::ScriptMessage&)> message;
     std::function<void(const platform::ScriptMessage&, std::shared_ptr<platform::ScriptReply>)> reply;
   };

@@ -10,6 +10,7 @@
 #include "platform/EwmhWindow.h"
 #include "platform/linux/LinuxCoordinates.h"
 #include "platform/linux/LinuxXProperty.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -27,12 +28,11 @@ std::optional<unsigned long> cardinal(Display* dpy, ::Window w, Atom name) {
 // The X ids of this process's top-level windows.
 std::set<::Window> ownWindows() {
   std::set<::Window> own;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* l = toplevels; l != nullptr; l = l->next) {
+  const GListPtr toplevels(gtk_window_list_toplevels());
+  for (GList* l = toplevels.get(); l != nullptr; l = l->next) {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(l->data));
     if (window != nullptr && GDK_IS_X11_WINDOW(window)) own.insert(GDK_WINDOW_XID(window));
   }
-  g_list_free(toplevels);
   return own;
 }
 
@@ -57,19 +57,19 @@ LinuxWindowList::LinuxWindowList() {
 
 std::optional<std::vector<platform::RawWindowEntry>> LinuxWindowList::copyOnScreenWindows() {
   if (dpy_ == nullptr) return std::nullopt;
-  GdkDisplay* display = gdk_display_get_default();
-  gdk_x11_display_error_trap_push(display);  // clients may vanish while we read them
+  const XErrorTrap trap(dpy_);  // clients may vanish while we read them
   Atom actual = None;
   int format = 0;
   unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
+  unsigned char* raw = nullptr;
   const bool listed = XGetWindowProperty(dpy_, root_, atoms_.stacking, 0, kMaxItems, False, XA_WINDOW, &actual, &format,
-                                         &count, &after, &data) == Success &&
+                                         &count, &after, &raw) == Success &&
                       actual == XA_WINDOW && format == 32;
+  const XDataPtr<unsigned char> data(raw);
   std::optional<std::vector<platform::RawWindowEntry>> out;
   if (listed) {
     std::vector<::Window> clients(count);
-    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    const auto* items = reinterpret_cast<const unsigned long*>(data.get());
     for (unsigned long i = 0; i < count; ++i) clients[i] = items[i];
     const auto current = cardinal(dpy_, root_, atoms_.currentDesktop);
     const std::set<::Window> own = ownWindows();
@@ -79,8 +79,6 @@ std::optional<std::vector<platform::RawWindowEntry>> LinuxWindowList::copyOnScre
       if (auto e = entry(*it, current, own)) out->push_back(*e);
     }
   }
-  if (data != nullptr) XFree(data);
-  gdk_x11_display_error_trap_pop_ignored(display);
   return out;
 }
 
@@ -89,9 +87,8 @@ std::vector<std::string> LinuxWindowList::names(const std::vector<unsigned long>
   for (unsigned long a : atoms) {
     auto it = atomNames_.find(a);
     if (it == atomNames_.end()) {
-      char* name = XGetAtomName(dpy_, a);  // null for a bad atom (the error is trapped)
-      it = atomNames_.emplace(a, name != nullptr ? name : "").first;
-      if (name != nullptr) XFree(name);
+      const XDataPtr<char> name(XGetAtomName(dpy_, a));  // null for a bad atom (the error is trapped)
+      it = atomNames_.emplace(a, name ? name.get() : "").first;
     }
     out.push_back(it->second);
   }

@@ -7,6 +7,7 @@
 
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxToplevel.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -21,12 +22,10 @@ WindowStack::WindowStack() {
   below_ = std::make_unique<LinuxBelowLayer>(dpy_);
   clientList_ = XInternAtom(dpy_, "_NET_CLIENT_LIST", False);
   managerCheck_ = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-  gdk_window_add_filter(nullptr, guard<onXEvent>, this);
+  filter_ = addGdkFilter(nullptr, guard<onXEvent>, this);
 }
 
-WindowStack::~WindowStack() {
-  if (dpy_ != nullptr) gdk_window_remove_filter(nullptr, guard<onXEvent>, this);
-}
+WindowStack::~WindowStack() = default;
 
 void WindowStack::remove(LinuxToplevel* window) { std::erase(windows_, window); }
 
@@ -59,8 +58,7 @@ void WindowStack::lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending) {
     for (auto it = unmanaged.rbegin(); it != unmanaged.rend(); ++it) XLowerWindow(dpy_, *it);
     return;
   }
-  GdkDisplay* display = gdk_display_get_default();
-  gdk_x11_display_error_trap_push(display);  // the desktop window may be gone already
+  XErrorTrap trap(dpy_);  // the desktop window may be gone already
   ::Window sibling = desktop;
   for (::Window w : unmanaged) {
     XWindowChanges changes{};
@@ -69,7 +67,7 @@ void WindowStack::lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending) {
     XConfigureWindow(dpy_, w, CWSibling | CWStackMode, &changes);
     sibling = w;
   }
-  if (gdk_x11_display_error_trap_pop(display) != 0) below_->desktopsChanged();
+  if (trap.failed()) below_->desktopsChanged();
 }
 
 GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer self) {

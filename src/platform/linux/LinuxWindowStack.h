@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/linux/LinuxBelowLayer.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -45,6 +46,7 @@ class WindowStack {
   ::Window root_ = 0;
   Atom clientList_ = None;
   Atom managerCheck_ = None;
+  GdkFilter filter_;
 };
 
 }  // namespace brindlow::lnx

@@ -41,9 +41,7 @@ char processState(int32_t pid) {
 LinuxWorkspace::LinuxWorkspace(platform::MainLoop& loop)
     : loop_(loop), executable_(executableAt("/proc/self/exe")) {}
 
-LinuxWorkspace::~LinuxWorkspace() {
-  if (root_ != nullptr) gdk_window_remove_filter(root_, guard<onRootEvent>, this);
-}
+LinuxWorkspace::~LinuxWorkspace() = default;
 
 bool LinuxWorkspace::openUrl(std::string_view url) {
   const std::string text(url);
@@ -170,7 +168,7 @@ void LinuxWorkspace::watchRootWindow() {
   currentDesktopAtom_ = XInternAtom(x, "_NET_CURRENT_DESKTOP", False);
   clientListAtom_ = XInternAtom(x, "_NET_CLIENT_LIST", False);
   gdk_window_set_events(root_, static_cast<GdkEventMask>(gdk_window_get_events(root_) | GDK_PROPERTY_CHANGE_MASK));
-  gdk_window_add_filter(root_, guard<onRootEvent>, this);
+  rootFilter_ = addGdkFilter(root_, guard<onRootEvent>, this);
   readClientList(false);
 }
 
@@ -180,16 +178,14 @@ void LinuxWorkspace::readClientList(bool report) {
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
-  unsigned char* data = nullptr;
+  unsigned char* raw = nullptr;
   std::set<unsigned long> now;
-  if (XGetWindowProperty(x, GDK_WINDOW_XID(root_), clientListAtom_, 0, 65536, False, XA_WINDOW, &type, &format,
-                         &count, &after, &data) == Success &&
-      data != nullptr) {
-    if (type == XA_WINDOW && format == 32) {
-      const auto* windows = reinterpret_cast<const unsigned long*>(data);
-      now.insert(windows, windows + count);
-    }
-    XFree(data);
+  const int status = XGetWindowProperty(x, GDK_WINDOW_XID(root_), clientListAtom_, 0, 65536, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &raw);
+  const XDataPtr<unsigned char> data(raw);
+  if (status == Success && data && type == XA_WINDOW && format == 32) {
+    const auto* windows = reinterpret_cast<const unsigned long*>(data.get());
+    now.insert(windows, windows + count);
   }
   bool gone = false;
   for (unsigned long w : clients_) gone = gone || !now.contains(w);

@@ -9,6 +9,7 @@
 #include "platform/Workspace.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/Observers.h"
+#include "platform/linux/XUtil.h"
 
 namespace brindlow::lnx {
 
@@ -51,6 +52,7 @@ class LinuxWorkspace : public platform::Workspace {
   std::set<std::string, std::less<>> ownedNames_;
   Observers<platform::WorkspaceEvent> observers_;
   GdkWindow* root_ = nullptr;
+  GdkFilter rootFilter_;
   unsigned long activeWindowAtom_ = 0;
   unsigned long currentDesktopAtom_ = 0;
   unsigned long clientListAtom_ = 0;

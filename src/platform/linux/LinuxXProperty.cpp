@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxXProperty.h"
 
+#include "platform/linux/XUtil.h"
+
 namespace brindlow::lnx {
 
 namespace {
@@ -13,17 +15,15 @@ std::vector<unsigned long> readProperty32(Display* dpy, ::Window w, Atom name, A
   Atom actual = None;
   int format = 0;
   unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
+  unsigned char* raw = nullptr;
   std::vector<unsigned long> out;
-  if (XGetWindowProperty(dpy, w, name, 0, kMaxItems, False, type, &actual, &format, &count, &after, &data) !=
-      Success) {
-    return out;
-  }
-  if (data != nullptr && actual == type && format == 32) {
-    const auto* items = reinterpret_cast<const unsigned long*>(data);
+  const int status = XGetWindowProperty(dpy, w, name, 0, kMaxItems, False, type, &actual, &format, &count, &after, &raw);
+  const XDataPtr<unsigned char> data(raw);
+  if (status != Success) return out;
+  if (data && actual == type && format == 32) {
+    const auto* items = reinterpret_cast<const unsigned long*>(data.get());
     for (unsigned long i = 0; i < count; ++i) out.push_back(items[i] & kCardinalMask);
   }
-  if (data != nullptr) XFree(data);
   return out;
 }
 

@@ -149,7 +149,17 @@ entryIconIsOurs() {
   near "${colours[0]:-}" 230 99 27 && near "${colours[1]:-}" 124 196 85
 }
 check "the taskbar entry's icon is the application's" entryIconIsOurs -- entryIcon
+# An XEmbed tray that starts now embeds the icon and takes the automatic entry back.
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true --expand false \
+  > "$WORK/trayer-late.log" 2>&1 &
+TRAYER=$!
+PIDS+=($TRAYER)
+expect "a tray started later embeds the icon" 10 embeddedInTray -- trayTree
+expect "and the taskbar entry goes" 5 noTaskbarEntry -- ourTopLevels
+check "prefs.dockIcon is false again" noDockIcon -- defaults
 stopApp
+kill "$TRAYER"
+wait "$TRAYER" 2> /dev/null
 
 # ---- A real panel: xfce4-panel with its systray plugin, which hosts StatusNotifier items (and owns
 # the watcher's name) and XEmbed icons

@@ -28,7 +28,7 @@ class AppDelegateTest : public testing::Test {
     fakes.processInfo.setArguments(args);
     fakes.application.run(*delegate);
   }
-  bool started() const { return !fakes.processInfo.automaticTerminationReasons().empty(); }
+  bool started() const { return !fakes.processInfo.idleExitReasons().empty(); }
 
   test::LogCapture log;
   fake::FakePlatform fakes;
@@ -38,7 +38,7 @@ class AppDelegateTest : public testing::Test {
 TEST_F(AppDelegateTest, StartDisablesAutomaticTerminationDetectsLanguageAndCreatesUpdater) {
   fakes.locale.setPreferredLanguages({"ja-JP"});
   launch();
-  EXPECT_EQ(fakes.processInfo.automaticTerminationReasons(), std::vector<std::string>{"pet lives on the desktop"});
+  EXPECT_EQ(fakes.processInfo.idleExitReasons(), std::vector<std::string>{"pet lives on the desktop"});
   EXPECT_EQ(delegate->lang(), Lang::ja);
   EXPECT_TRUE(delegate->updater().hasController());
   EXPECT_TRUE(log.lines().empty());

@@ -120,6 +120,18 @@ TEST_F(AppDelegateWiringTest, MenuPawsMakesTheItemVariableLengthWithThePawsTitle
   EXPECT_EQ(item.title(), "");
 }
 
+TEST_F(AppDelegateWiringTest, WhatTheDesktopDoesNotOfferIsNeverAskedOfIt) {
+  fakes.capabilities = {};
+  delegate = std::make_shared<AppDelegate>(fakes.platform());
+  launch();
+  EXPECT_TRUE(fakes.processInfo.idleExitReasons().empty());
+  EXPECT_FALSE(delegate->land().behavior.stationary);
+  fake::FakeStatusItem& item = *fakes.statusBar.item();
+  delegate->prefs().apply(patch([](PrefsPatch& p) { p.menuPaws = true; }));
+  EXPECT_EQ(item.length(), platform::StatusItemLength::square);  // the tray host sizes the item
+  EXPECT_EQ(item.title(), " 0");                                 // the paws still show
+}
+
 TEST_F(AppDelegateWiringTest, MenuTogglesWriteTheOppositeOfTheStoredValue) {
   launch();
   StatusItemController::Actions& actions = delegate->status()->actions;

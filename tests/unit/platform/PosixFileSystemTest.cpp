@@ -81,11 +81,11 @@ TEST_F(PosixFileSystemTest, WritesGoThroughLinksToFilesAndReplaceOtherLinks) {
   fs::create_symlink("/dev/null", root / "device");
 
   EXPECT_EQ(files.writtenPath(at("chain")), at("dotfiles/prefs"));
-  EXPECT_FALSE(files.writeFileAtomically(at("chain"), {'1'}));
-  EXPECT_FALSE(files.writeFileAtomically(at("relative"), {'2'}));
-  EXPECT_FALSE(files.writeFileAtomically(at("dangling"), {'3'}));
+  EXPECT_TRUE(files.writeFileAtomically(at("chain"), {'1'}).ok());
+  EXPECT_TRUE(files.writeFileAtomically(at("relative"), {'2'}).ok());
+  EXPECT_TRUE(files.writeFileAtomically(at("dangling"), {'3'}).ok());
   EXPECT_EQ(files.writtenPath(at("device")), at("device"));
-  EXPECT_FALSE(files.writeFileAtomically(at("device"), {'4'}));
+  EXPECT_TRUE(files.writeFileAtomically(at("device"), {'4'}).ok());
 
   EXPECT_TRUE(fs::is_symlink(root / "chain"));
   EXPECT_TRUE(fs::is_symlink(root / "relative"));
@@ -100,10 +100,10 @@ TEST_F(PosixFileSystemTest, WritesGoThroughLinksToFilesAndReplaceOtherLinks) {
 TEST_F(PosixFileSystemTest, RemoveNeverTakesAFolder) {
   fs::create_directories(root / "folder" / "inside");
   put(root / "folder" / "inside" / "keep", "k");
-  EXPECT_TRUE(files.removeItem(at("folder")));
+  EXPECT_FALSE(files.removeItem(at("folder")).ok());
   EXPECT_EQ(slurp(root / "folder" / "inside" / "keep"), "k");
   fs::create_symlink("folder", root / "link");
-  EXPECT_FALSE(files.removeItem(at("link")));
+  EXPECT_TRUE(files.removeItem(at("link")).ok());
   EXPECT_TRUE(fs::exists(root / "folder" / "inside" / "keep"));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/FakeCapabilities.h"
 #include "platform/fake/FakeMainLoop.h"
 #include "platform/fake/FakeMouseMonitor.h"
 #include "platform/fake/FakeProcessInfo.h"
@@ -29,7 +30,7 @@ Surface onBottom() { return Surface{"b", SurfaceKind::screenBottom, 0, 900, 1440
 class AppWindowsTest : public ::testing::Test {
  protected:
   AppWindowsTest() {
-    windows = std::make_shared<AppWindows>(loop, list, mouse, workspace, process);
+    windows = std::make_shared<AppWindows>(loop, list, mouse, workspace, process, fake::kEveryCapability);
     windows->onChange = [this](const std::vector<AppWindow>& w) { reports.push_back(w); };
     windows->mode = GroundMode::windows;
     list.setEntries({window(1)});
@@ -68,6 +69,20 @@ TEST_F(AppWindowsTest, ListReadsOnlyInWindowsModeAndSetsTheBaseline) {
   loop.advance(1.0);
   EXPECT_EQ(list.reads(), 2u);
   EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(AppWindowsTest, HiddenProgramsAreHeardOnlyWhereTheDesktopHidesThem) {
+  for (const bool hides : {true, false}) {
+    platform::Capabilities capabilities;
+    capabilities.hiddenApplications = hides;
+    auto other = std::make_shared<AppWindows>(loop, list, mouse, workspace, process, capabilities);
+    other->mode = GroundMode::windows;
+    other->followSurface(onWindow());
+    for (auto event : {platform::WorkspaceEvent::applicationHidden, platform::WorkspaceEvent::applicationUnhidden})
+      EXPECT_EQ(workspace.observerCount(event), hides ? 1u : 0u) << hides;
+    EXPECT_EQ(workspace.observerCount(platform::WorkspaceEvent::applicationActivated), 1u) << hides;
+    other->followSurface(onBottom());
+  }
 }
 
 TEST_F(AppWindowsTest, FollowSurfaceStartsOnceOnAWindowAndStopsOtherwise) {

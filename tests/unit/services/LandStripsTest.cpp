@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/fake/FakeCapabilities.h"
 #include "platform/fake/FakeMainLoop.h"
 #include "platform/fake/FakeStripWindow.h"
 #include "platform/fake/FakeWindowServer.h"
@@ -34,7 +35,7 @@ LandScreen windowStrip(std::string key, SurfaceLine line = {100, 500, 300}, int6
 
 class LandStripsTest : public ::testing::Test {
  protected:
-  LandStripsTest() : land(std::make_shared<LandStrips>(loop, server)) {
+  LandStripsTest() : land(std::make_shared<LandStrips>(loop, server, fake::kEveryCapability)) {
     land->setScreens({{"A", {0, 0, 1440, 900}, {0, 25, 1440, 875}, 2, true},
                       {"B", {1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}, 1, false}});
   }
@@ -90,6 +91,14 @@ TEST_F(LandStripsTest, StateMakesOneWindowPerStrip) {
   EXPECT_EQ(window("w1"), nullptr);
   EXPECT_EQ(server.strips().size(), 1u);
   EXPECT_EQ(view("A").cols, 10);
+}
+
+TEST_F(LandStripsTest, StripsAskToStayPutDuringTheOverviewOnlyWhereTheDesktopCanDoIt) {
+  EXPECT_EQ(land->behavior, LandStrips::kBaseBehavior);
+  LandStrips bare(loop, server, platform::Capabilities{});
+  platform::WorkspaceBehavior expected = LandStrips::kBaseBehavior;
+  expected.stationary = false;
+  EXPECT_EQ(bare.behavior, expected);
 }
 
 TEST_F(LandStripsTest, BadEntriesAreDroppedWholeAndLoggedOnce) {

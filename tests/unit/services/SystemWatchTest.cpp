@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/FakeCapabilities.h"
 #include "platform/fake/FakeMainLoop.h"
 #include "platform/fake/FakePetPanel.h"
 #include "platform/fake/FakeProcessInfo.h"
@@ -22,7 +23,8 @@ using platform::SystemEvent;
 class SystemWatchTest : public ::testing::Test {
  protected:
   SystemWatchTest() {
-    watch = std::make_shared<SystemWatch>(loop, events, screens, process, [this] { return lang; });
+    watch = std::make_shared<SystemWatch>(loop, events, screens, process, fake::kEveryCapability,
+                                          [this] { return lang; });
     watch->handlers.visibility = [this](const VisibilityInfo& v) {
       std::string text = "visibility:";
       for (size_t i = 0; i < v.reasons.size(); ++i) text += (i ? "," : "") + std::string(rawValue(v.reasons[i]));
@@ -72,7 +74,8 @@ TEST_F(SystemWatchTest, StartInsideALockedOrInactiveSessionReportsItOnce) {
       {{.locked = true, .active = false}, {"visibility:locked,sessionInactive"}},
   };
   for (const auto& [session, reported] : cases) {
-    auto fresh = std::make_shared<SystemWatch>(loop, events, screens, process, [] { return Lang::en; });
+    auto fresh = std::make_shared<SystemWatch>(loop, events, screens, process, fake::kEveryCapability,
+                                               [] { return Lang::en; });
     fresh->handlers.visibility = watch->handlers.visibility;
     events.session = session;
     fresh->start();
@@ -125,7 +128,6 @@ TEST_F(SystemWatchTest, StartObservesEverythingAndStopRemovesItAll) {
                  SystemEvent::thermalStateChanged, SystemEvent::localeChanged}) {
     EXPECT_EQ(events.observerCount(e), 1u);
   }
-  EXPECT_EQ(events.observerCount(SystemEvent::screenParametersChanged), 0u);  // the screens report it
   screens.emitParametersChanged();
   watch->stop();
   EXPECT_EQ(events.observerCount(), 0u);
@@ -195,6 +197,18 @@ TEST_F(SystemWatchTest, PowerReportsOnlyChangesFromTheStartBaseline) {
   events.emit(SystemEvent::thermalStateChanged);  // the same state again: no report
   EXPECT_EQ(take(), (Calls{"power:low,serious", "power:low,critical", "power:low,nominal"}));
   EXPECT_EQ(watch->currentPower(), (PowerInfo{true, "nominal"}));
+}
+
+TEST_F(SystemWatchTest, WithoutAThermalStateNeitherTheStateNorItsChangesAreAsked) {
+  platform::Capabilities none;
+  auto bare = std::make_shared<SystemWatch>(loop, events, screens, process, none, [] { return Lang::en; });
+  bare->handlers.power = [this](const PowerInfo& p) { calls.push_back("power:" + p.thermal); };
+  process.setThermalState(platform::ThermalState::critical);  // a fake that would answer, were it asked
+  bare->start();
+  EXPECT_EQ(events.observerCount(SystemEvent::thermalStateChanged), 0u);
+  EXPECT_EQ(bare->currentPower(), (PowerInfo{false, "nominal"}));
+  events.emit(SystemEvent::powerStateChanged);
+  EXPECT_EQ(take(), Calls{});
 }
 
 TEST(SystemWatchThermal, NamesEveryState) {

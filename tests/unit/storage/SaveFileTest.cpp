@@ -518,7 +518,7 @@ TEST_F(SaveFilePosix, FailuresAreReportedAndKeepTheLastGoodText) {
   std::filesystem::remove(save.backup());
   std::filesystem::create_directories(std::filesystem::path(save.backup()) / "inside");
   ASSERT_TRUE(fs.fileExists(save.backup()));
-  EXPECT_EQ(fs.moveItem(save.main(), save.backup()).has_value(), true);
+  EXPECT_FALSE(fs.moveItem(save.main(), save.backup()).ok());
   EXPECT_EQ(slurp(save.main()), "{\"n\":2}");
 
   // A file where the folder should be stops the write at its first step.
@@ -570,17 +570,17 @@ TEST(PosixFileSystem, MoveNeverReplacesAndReadReportsMissingFiles) {
   const std::filesystem::path root = pattern;
   platform::PosixFileSystem fs;
   const std::string a = (root / "a").string(), b = (root / "b").string();
-  EXPECT_FALSE(fs.writeFileAtomically(a, {'1'}));
-  EXPECT_FALSE(fs.writeFileAtomically(b, {'2'}));
-  EXPECT_TRUE(fs.moveItem(a, b));
+  EXPECT_TRUE(fs.writeFileAtomically(a, {'1'}).ok());
+  EXPECT_TRUE(fs.writeFileAtomically(b, {'2'}).ok());
+  EXPECT_FALSE(fs.moveItem(a, b).ok());
   EXPECT_EQ(fs.readFile(b, 1).value(), std::vector<uint8_t>{'2'});
-  EXPECT_FALSE(fs.removeItem(b));
-  EXPECT_FALSE(fs.moveItem(a, b));
+  EXPECT_TRUE(fs.removeItem(b).ok());
+  EXPECT_TRUE(fs.moveItem(a, b).ok());
   EXPECT_FALSE(fs.fileExists(a));
   EXPECT_EQ(fs.readFile(b, 1).value(), std::vector<uint8_t>{'1'});
   EXPECT_FALSE(fs.readFile(a, 1).ok());
-  EXPECT_TRUE(fs.removeItem(a));
-  EXPECT_TRUE(fs.writeFileAtomically((root / "no" / "c").string(), {'3'}));
+  EXPECT_FALSE(fs.removeItem(a).ok());
+  EXPECT_FALSE(fs.writeFileAtomically((root / "no" / "c").string(), {'3'}).ok());
   std::filesystem::remove_all(root);
 }
 

@@ -7,6 +7,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxLogSink.h"
@@ -79,7 +80,9 @@ void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   guarded("closing a frame's channels",
           [&] { closed = closeChannels(*static_cast<const Guard*>(data), frame, world); });
   if (!closed) {
-    g_warning("brindlow frame guard: the channels of a frame at %s stay open", webkit_frame_get_uri(frame));
+    const char* uri = webkit_frame_get_uri(frame);
+    brindlow::logError(std::string("page: the frame guard left the channels of a frame at ") + (uri != nullptr ? uri : "?") +
+             " open");
     report(page, false);
   }
 }
