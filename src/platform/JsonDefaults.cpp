@@ -175,7 +175,8 @@ void JsonDefaults::save() {
   if (slash != std::string::npos && slash > 0) {
     if (auto r = files_.createDirectories(path_.substr(0, slash)); !r) return notSaved(r.error());
   }
-  if (auto r = files_.writeFileAtomically(path_, std::vector<uint8_t>(text->begin(), text->end())); !r) notSaved(r.error());
+  if (auto r = files_.writeFileAtomically(path_, std::vector<uint8_t>(text->begin(), text->end())); !r)
+    notSaved(r.error());
 }
 
 std::optional<std::string> JsonDefaults::text() {

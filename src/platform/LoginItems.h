@@ -1,18 +1,17 @@
 #pragma once
-#include <optional>
-#include <string>
+#include "platform/Result.h"
 
 namespace brindlow::platform {
 
 enum class LoginItemStatus { notRegistered, enabled, requiresApproval, notFound };
 
-// Starting the application at login. Errors come back as their description.
+// Starting the application at login.
 class LoginItems {
  public:
   virtual ~LoginItems() = default;
   virtual LoginItemStatus status() = 0;
-  virtual std::optional<std::string> enable() = 0;
-  virtual std::optional<std::string> disable() = 0;
+  virtual Result<void> enable() = 0;
+  virtual Result<void> disable() = 0;
   virtual void openLoginItemsSettings() = 0;
 };
 

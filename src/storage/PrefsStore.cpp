@@ -89,18 +89,12 @@ Prefs PrefsStore::apply(const PrefsPatch& patch) {
 }
 
 void PrefsStore::setLaunchAtLogin(bool on) {
-  std::optional<std::string> error;
-  if (on) {
-    error = loginItems_.enable();
-    if (!error && loginItems_.status() == platform::LoginItemStatus::requiresApproval) {
-      loginItems_.openLoginItemsSettings();
-    }
-  } else {
-    error = loginItems_.disable();
+  const platform::Result<void> done = on ? loginItems_.enable() : loginItems_.disable();
+  if (!done) {
+    loop_.post([line = "login item: " + done.error()] { logError(line); });
+    return;
   }
-  if (error) {
-    loop_.post([line = "login item: " + *error] { logError(line); });
-  }
+  if (on && loginItems_.status() == platform::LoginItemStatus::requiresApproval) loginItems_.openLoginItemsSettings();
 }
 
 }  // namespace brindlow

@@ -210,7 +210,8 @@ SaveFile::WriteResult SaveFile::write(std::string_view text) {
       if (backupIsFile && fm_.writtenPath(main_) != main_) {
         // A save file the user linked elsewhere stays a link: the backup gets a copy of what it
         // leads to, and the new text goes through the link.
-        if (auto r = fm_.writeFileAtomically(backup_, std::vector<uint8_t>(current.text->begin(), current.text->end())); !r) {
+        const std::vector<uint8_t> copy(current.text->begin(), current.text->end());
+        if (auto r = fm_.writeFileAtomically(backup_, copy); !r) {
           return failed(r.error());
         }
         backupChecked_ = true;
@@ -236,7 +237,8 @@ SaveFile::WriteResult SaveFile::write(std::string_view text) {
     }
   }
 
-  if (auto r = fm_.writeFileAtomically(main_, std::vector<uint8_t>(text.begin(), text.end())); !r) return failed(r.error());
+  if (auto r = fm_.writeFileAtomically(main_, std::vector<uint8_t>(text.begin(), text.end())); !r)
+    return failed(r.error());
   mainBroken_ = false;
   return {true, bytes};
 }

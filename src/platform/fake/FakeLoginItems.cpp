@@ -2,18 +2,18 @@
 
 namespace brindlow::fake {
 
-std::optional<std::string> FakeLoginItems::enable() {
+platform::Result<void> FakeLoginItems::enable() {
   ++registerCalls;
-  if (registerError) return registerError;
+  if (registerError) return platform::Result<void>::failure(*registerError);
   currentStatus = statusAfterRegister;
-  return std::nullopt;
+  return platform::Result<void>::success();
 }
 
-std::optional<std::string> FakeLoginItems::disable() {
+platform::Result<void> FakeLoginItems::disable() {
   ++unregisterCalls;
-  if (unregisterError) return unregisterError;
+  if (unregisterError) return platform::Result<void>::failure(*unregisterError);
   currentStatus = platform::LoginItemStatus::notRegistered;
-  return std::nullopt;
+  return platform::Result<void>::success();
 }
 
 }  // namespace brindlow::fake

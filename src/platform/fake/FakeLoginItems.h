@@ -15,8 +15,8 @@ class FakeLoginItems : public platform::LoginItems {
     ++statusReads;
     return currentStatus;
   }
-  std::optional<std::string> enable() override;
-  std::optional<std::string> disable() override;
+  platform::Result<void> enable() override;
+  platform::Result<void> disable() override;
   void openLoginItemsSettings() override { ++settingsOpens; }
 
   // Drivers.

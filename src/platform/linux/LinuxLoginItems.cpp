@@ -15,6 +15,8 @@ namespace brindlow::lnx {
 
 namespace {
 
+using Done = platform::Result<void>;
+
 // Far more than the few lines an entry holds; a longer file is not read.
 constexpr std::size_t kMaxEntryBytes = 64 * 1024;
 
@@ -83,10 +85,11 @@ platform::LoginItemStatus LinuxLoginItems::status() {
   return enabled ? platform::LoginItemStatus::enabled : platform::LoginItemStatus::notRegistered;
 }
 
-std::optional<std::string> LinuxLoginItems::enable() {
+platform::Result<void> LinuxLoginItems::enable() {
   const std::string exe = executableAt();
-  if (exe.empty()) return std::string("cannot find the program's own path");
-  if (exe.find_first_of("\n\r") != std::string::npos) return "the program's path cannot be written to " + file_;
+  if (exe.empty()) return Done::failure(std::string("cannot find the program's own path"));
+  if (exe.find_first_of("\n\r") != std::string::npos)
+    return Done::failure("the program's path cannot be written to " + file_);
   const std::string entry =
       "[Desktop Entry]\n"
       "Type=Application\n"
@@ -102,22 +105,23 @@ std::optional<std::string> LinuxLoginItems::enable() {
   // Something else in the entry's place is the user's, never replaced.
   if (const platform::FileKind kind = files_.kindOf(file_); kind != platform::FileKind::regular &&
                                                              kind != platform::FileKind::missing) {
-    return "not a regular file, left as it is: " + file_;
+    return Done::failure("not a regular file, left as it is: " + file_);
   }
   if (g_mkdir_with_parents(directory_.c_str(), 0700) != 0) {
-    return std::string(std::strerror(errno)) + ": " + directory_;
+    return Done::failure(std::string(std::strerror(errno)) + ": " + directory_);
   }
   GErrorOut err;
   if (!g_file_set_contents_full(file_.c_str(), entry.data(), static_cast<gssize>(entry.size()),
                                 G_FILE_SET_CONTENTS_CONSISTENT, 0644, err.out())) {
-    return err.message();
+    return Done::failure(err.message());
   }
-  return std::nullopt;
+  return Done::success();
 }
 
-std::optional<std::string> LinuxLoginItems::disable() {
-  if (g_remove(file_.c_str()) != 0 && errno != ENOENT) return std::string(std::strerror(errno)) + ": " + file_;
-  return std::nullopt;
+platform::Result<void> LinuxLoginItems::disable() {
+  if (g_remove(file_.c_str()) != 0 && errno != ENOENT)
+    return Done::failure(std::string(std::strerror(errno)) + ": " + file_);
+  return Done::success();
 }
 
 void LinuxLoginItems::openLoginItemsSettings() {

@@ -17,8 +17,8 @@ class LinuxLoginItems : public platform::LoginItems {
   explicit LinuxLoginItems(std::optional<std::string> autostartDirectory = std::nullopt);
 
   platform::LoginItemStatus status() override;
-  std::optional<std::string> enable() override;
-  std::optional<std::string> disable() override;
+  platform::Result<void> enable() override;
+  platform::Result<void> disable() override;
   // Opens the autostart folder in the file manager (there is no common settings page for it).
   void openLoginItemsSettings() override;
 
