@@ -91,6 +91,7 @@ void LinuxToplevel::apply(bool resize, bool display) {
   restoreIfDisplaced();
   placeManaged();
   updateSuppression();
+  stack_->placed();
 }
 
 void LinuxToplevel::sendGeometry(bool resize) {
@@ -160,7 +161,9 @@ void LinuxToplevel::placeManaged() {
 
 void LinuxToplevel::updateMode() {
   LinuxBelowLayer* below = stack_->belowLayer();
-  const BelowMode mode = lower() && below != nullptr ? below->mode() : BelowMode::overrideRedirect;
+  const bool managedHere = below != nullptr && (lower() || (layer_ == platform::Layer::raised &&
+                                                             below->quirks().drawsUnmanagedInMapOrder));
+  const BelowMode mode = managedHere ? below->mode() : BelowMode::overrideRedirect;
   // Managers read override-redirect and the hints only when a window is mapped; the states go into
   // the window's properties only while it is unmapped.
   const bool remap = mode != mode_ && gtk_widget_get_window(window_.get()) != nullptr && gtk_widget_get_visible(window_.get());
@@ -478,7 +481,8 @@ gboolean LinuxToplevel::onMap(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean LinuxToplevel::onWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
-  if (!top->managed() || !gtk_widget_get_mapped(widget) || (event->changed_mask & GDK_WINDOW_STATE_BELOW) == 0 ||
+  if (!top->managed() || !top->lower() || !gtk_widget_get_mapped(widget) ||
+      (event->changed_mask & GDK_WINDOW_STATE_BELOW) == 0 ||
       (event->new_window_state & GDK_WINDOW_STATE_BELOW) != 0) {
     return FALSE;
   }

@@ -3,11 +3,14 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxToplevel.h"
 #include "platform/linux/XUtil.h"
+#include "platform/StackOrder.h"
+#include "util/Log.h"
 
 namespace brindlow::lnx {
 
@@ -87,10 +90,26 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
   }
   if (ev->type == ReparentNotify) {
     const bool toRoot = ev->xreparent.parent == stack->root_;
+    if (const auto old = stack->frameOf_.find(ev->xreparent.window); toRoot && old != stack->frameOf_.end()) {
+      stack->frameAbove_.erase(old->second);
+      stack->frameOf_.erase(old);
+    } else if (std::any_of(stack->windows_.begin(), stack->windows_.end(),
+                           [ev](LinuxToplevel* top) { return top->xid() == ev->xreparent.window; })) {
+      stack->frameOf_[ev->xreparent.window] = ev->xreparent.parent;
+    }
     for (LinuxToplevel* top : std::vector(stack->windows_)) {
       if (top->xid() != ev->xreparent.window) continue;
       // Into a manager's frame: the frame takes our input shape.
       guarded("the window stack", [top, toRoot] { toRoot ? top->backOnRoot() : top->applyInputShape(); });
+    }
+  }
+  if (ev->type == ConfigureNotify && ev->xconfigure.event == stack->root_) {
+    // One of our frames now lies on another sibling: someone restacked it (we too, at times).
+    for (const auto& [client, frame] : stack->frameOf_) {
+      if (frame != ev->xconfigure.window) continue;
+      auto& above = stack->frameAbove_[frame];
+      if (above != ev->xconfigure.above) stack->restackedSinceLook_ = true;
+      above = ev->xconfigure.above;
     }
   }
   if (clientsChanged) guarded("the window stack", [stack] { stack->restack(false); });
@@ -101,6 +120,24 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
                             (ev->type == MapNotify && ev->xmap.event == stack->root_ && !ev->xmap.override_redirect);
   if (managedMoved) guarded("the window stack", [stack] { stack->restack(false); });
   return GDK_FILTER_CONTINUE;
+}
+
+void WindowStack::placed() {
+  if (dpy_ == nullptr || !std::exchange(restackedSinceLook_, false)) return;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(dpy_, root_, &root, &parent, &children, &n) == 0) return;
+  const XDataPtr<::Window> owned(children);
+  std::vector<StackedWindow> ours;
+  for (LinuxToplevel* top : windows_) {
+    const auto frame = frameOf_.find(top->xid());
+    if (!top->managed() || frame == frameOf_.end()) continue;
+    const auto at = std::find(children, children + n, frame->second);
+    if (at != children + n) ours.push_back({static_cast<int>(top->layer()), static_cast<int>(at - children)});
+  }
+  if (inLayerOrder(ours)) return;
+  warnOnce("window.order", "window: the window manager stacked our windows against their layers, put back");
+  restack(true);
 }
 
 void WindowStack::setFullscreenMonitor(GdkMonitor* monitor) {

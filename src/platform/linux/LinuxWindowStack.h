@@ -2,6 +2,7 @@
 #include <X11/Xlib.h>
 #include <gtk/gtk.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,9 @@ class WindowStack {
   LinuxBelowLayer* belowLayer() const { return below_.get(); }
   GdkMonitor* fullscreenMonitor() const { return fullscreenMonitor_; }
   void setFullscreenMonitor(GdkMonitor* monitor);
+  // After a placement: where the manager restacked our managed windows against their layers since
+  // the last look, they are put back in order (and that is logged once).
+  void placed();
 
  private:
   static GdkFilterReturn onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer self);
@@ -46,6 +50,10 @@ class WindowStack {
   ::Window root_ = 0;
   Atom clientList_ = None;
   Atom managerCheck_ = None;
+  // The frames a manager put our windows in, and the sibling each frame was last stacked on.
+  std::map<::Window, ::Window> frameOf_;
+  std::map<::Window, ::Window> frameAbove_;
+  bool restackedSinceLook_ = false;
   GdkFilter filter_;
 };
 

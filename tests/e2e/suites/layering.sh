@@ -31,6 +31,7 @@ shown() { expect "$1" 5 shows "$2" "$3" "$4" -- pixels shot "$2,$3"; }
 # frameOf W: the root's child holding W (the manager's frame, or W itself).
 frameOf() {
   local w=$1 parent
+  [ -n "$w" ] || return 1  # xwininfo without an id waits for a click
   while parent=$(xwininfo -id "$w" -tree 2> /dev/null | awk '/Parent window id/ {print $4}') && [ -n "$parent" ]; do
     xwininfo -id "$parent" 2> /dev/null | grep -q '(the root window)' && break
     w=$parent
@@ -174,6 +175,44 @@ shown "a new desktop window: the screen strip shows above it" 200 795 "$LAND"
 shown "a new desktop window: the pet is still hidden below the ordinary window" 450 400 "$COVER"
 check "a new desktop window: in the X stack the pet is above it and below the ordinary window" \
   between "$desktop" "$pet" "$cover" -- stack "$desktop" "$pet" "$cover"
+
+# ---- Our own windows keep their order: the pet's feet over the screen strip. With on-top off the pet
+# is above every strip of ours; on top, above a lifted strip.
+# ownOrder WHEN: the strip is shown, the pet's feet show over it, and the pet is above it in the X stack.
+ownOrder() {
+  local pet strip
+  await "$1: the screen strip is shown" 5 stripThere -- petFrames || return
+  shown "$1: the screen strip shows beside the pet" 360 795 "$LAND"
+  shown "$1: the pet's feet show over the screen strip" 150 790 "$PET"
+  pet=$(petWindow 200 200) strip=$(stripThere)
+  check "$1: in the X stack the pet is above the screen strip" above "$pet" "$strip" -- stack "$strip" "$pet"
+}
+# above HIGH LOW: HIGH's frame is above LOW's in the X stack.
+above() {
+  local high low
+  high=$(stackIndex "$1") low=$(stackIndex "$2")
+  [ -n "$high" ] && [ -n "$low" ] && [ "$high" -gt "$low" ]
+}
+goOn
+waitPhase overStrip
+xdotool type --delay 100 abc
+ownOrder "on-top off, a strip shown while typing"
+goOn
+waitPhase onTopOverStrip
+xdotool type --delay 100 abc
+ownOrder "on top, a strip lifted while typing"
+goOn
+waitPhase offInLinger
+ownOrder "on-top switched off within the linger"
+goOn
+waitPhase onTopAlways
+xdotool type --delay 100 abc
+ownOrder "on top, the strip shown always and lifted while typing"
+sleep 7  # it drops back 6 s after the last key
+ownOrder "on top, after the strip dropped back"
+goOn
+waitPhase placedAgain
+ownOrder "on-top off, after a new placement"
 
 terminate
 check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState

@@ -7,16 +7,17 @@
 #include "platform/DevicePixels.h"
 #include "platform/EdidIdentity.h"
 #include "platform/RequestEchoes.h"
+#include "platform/StackOrder.h"
 #include "platform/WindowManagerQuirks.h"
 
 namespace brindlow {
 namespace {
 
-TEST(WindowManagerQuirks, TheManagersNameDecidesTheBelowModeAndTheRepaint) {
+TEST(WindowManagerQuirks, TheManagersNameDecidesTheBelowModeAndTheCompositorsWays) {
   struct Case {
     std::string name;
     BelowMode below;
-    bool losesDamage;
+    bool mutterCompositor;  // loses damage on a move, draws unmanaged windows in map order
   };
   const std::vector<Case> cases{
       {"", BelowMode::overrideRedirect, false},  // no manager
@@ -34,7 +35,8 @@ TEST(WindowManagerQuirks, TheManagersNameDecidesTheBelowModeAndTheRepaint) {
   for (const auto& c : cases) {
     const auto quirks = WindowManagerQuirks::of(c.name, false);
     EXPECT_EQ(quirks.below, c.below) << c.name;
-    EXPECT_EQ(quirks.losesDamageOnMove, c.losesDamage) << c.name;
+    EXPECT_EQ(quirks.losesDamageOnMove, c.mutterCompositor) << c.name;
+    EXPECT_EQ(quirks.drawsUnmanagedInMapOrder, c.mutterCompositor) << c.name;
   }
 }
 
@@ -112,6 +114,24 @@ TEST(EdidIdentity, ManufacturerProductAndSerialNameTheMonitorTheConnectorOnlyWit
       {"empty", block(serial, 0), "DP-1", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(edidIdentity(c.edid, c.connector), c.identity) << c.name;
+}
+
+TEST(StackOrder, EveryWindowIsAboveTheLowerLayersAndAnyOrderWithinALayer) {
+  struct Case {
+    std::string name;
+    std::vector<StackedWindow> windows;  // {layer, place}
+    bool inOrder;
+  };
+  const std::vector<Case> cases{
+      {"none", {}, true},
+      {"one", {{1, 4}}, true},
+      {"the pet above a strip", {{1, 3}, {2, 7}}, true},
+      {"a strip shown after the pet, above it", {{2, 3}, {1, 7}}, false},
+      {"two strips either way under the pet", {{1, 5}, {1, 2}, {2, 9}}, true},
+      {"the pet between two strips", {{1, 2}, {2, 5}, {1, 8}}, false},
+      {"other windows between ours", {{0, 0}, {1, 10}, {3, 20}}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(inLayerOrder(c.windows), c.inOrder) << c.name;
 }
 
 }  // namespace
