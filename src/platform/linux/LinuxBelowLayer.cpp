@@ -31,18 +31,18 @@ std::string utf8Property(Display* dpy, ::Window w, Atom name) {
 
 LinuxBelowLayer::LinuxBelowLayer(Display* dpy) : dpy_(dpy), root_(DefaultRootWindow(dpy)) {}
 
-// The windows looked at below belong to others and may go at any time: every read is under a trap.
-BelowMode LinuxBelowLayer::mode() const {
-  const XErrorTrap trap(dpy_);
-  const auto check = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
-  if (check.empty()) return BelowMode::overrideRedirect;
-  const std::string name = utf8Property(dpy_, check.front(), XInternAtom(dpy_, "_NET_WM_NAME", False));
-  const auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
-  if (has("KWin")) return BelowMode::pagerMoved;
-  if (has("Mutter") || has("GNOME Shell") || has("Muffin") || has("Metacity") || has("Marco") || has("Xfwm4")) {
-    return BelowMode::dock;
+// The windows looked at belong to others and may go at any time: every read is under a trap.
+const WindowManagerQuirks& LinuxBelowLayer::quirks() {
+  if (!quirks_) {
+    const XErrorTrap trap(dpy_);
+    const auto check = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW);
+    const std::string name =  // empty without a manager
+        check.empty() ? std::string() : utf8Property(dpy_, check.front(), XInternAtom(dpy_, "_NET_WM_NAME", False));
+    const auto supported = readProperty32(dpy_, root_, XInternAtom(dpy_, "_NET_SUPPORTED", False), XA_ATOM);
+    const unsigned long restack = XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False);
+    quirks_ = WindowManagerQuirks::of(name, std::find(supported.begin(), supported.end(), restack) != supported.end());
   }
-  return BelowMode::overrideRedirect;
+  return *quirks_;
 }
 
 ::Window LinuxBelowLayer::desktopFrame() {
@@ -105,8 +105,12 @@ void LinuxBelowLayer::moveResizeAsPager(::Window w, int x, int y, int width, int
              width, height);
 }
 
-void LinuxBelowLayer::raiseAsPager(::Window w) const {
-  sendToRoot(w, XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False), kFromPager, None, Above, 0, 0);
+void LinuxBelowLayer::raiseInLayer(::Window w) {
+  if (quirks().raisesByMessage) {
+    sendToRoot(w, XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False), kFromPager, None, Above, 0, 0);
+  } else {
+    XRaiseWindow(dpy_, w);  // a configure request, which the manager applies within the layer
+  }
 }
 
 }  // namespace brindlow::lnx

@@ -1,22 +1,11 @@
 #pragma once
 #include <X11/Xlib.h>
 
-namespace brindlow::lnx {
+#include <optional>
 
-// How a window of ours below the normal layer is shown under the running window manager.
-enum class BelowMode {
-  // Unmanaged, stacked by us just above the desktop windows: for managers whose compositor draws
-  // in the X stacking order (openbox with xcompmgr) and for unknown ones.
-  overrideRedirect,
-  // Managed dock in the manager's below layer (_NET_WM_STATE_BELOW): mutter, muffin and marco draw
-  // unmanaged windows above every managed one, and neither they nor xfwm4 keep a dock in the work
-  // area, so frames partly off screen stay where we put them.
-  dock,
-  // Managed normal window in the below layer, moved as a pager moves windows: KWin keeps a kept-below
-  // dock in the normal layer, and keeps a program's normal window in the work area unless the move
-  // comes from a pager (_NET_MOVERESIZE_WINDOW with source 2).
-  pagerMoved,
-};
+#include "platform/WindowManagerQuirks.h"
+
+namespace brindlow::lnx {
 
 // What our windows below the normal layer need to know about the window manager and the desktop
 // windows (a file manager's full-screen _NET_WM_WINDOW_TYPE_DESKTOP window).
@@ -24,8 +13,11 @@ class LinuxBelowLayer {
  public:
   explicit LinuxBelowLayer(Display* dpy);
 
-  // Read from the manager's name each time: a manager can be replaced while we run.
-  BelowMode mode() const;
+  // The running manager's quirks, told from its name once; `managerChanged` when a manager is
+  // replaced while we run.
+  const WindowManagerQuirks& quirks();
+  BelowMode mode() { return quirks().below; }
+  void managerChanged() { quirks_.reset(); }
   // The root child (frame) of the topmost desktop window, or 0; kept until `desktopsChanged`.
   ::Window desktopFrame();
   void desktopsChanged() { desktopKnown_ = false; }
@@ -35,8 +27,9 @@ class LinuxBelowLayer {
   void copyInputShapeToFrame(::Window w) const;
 
   void moveResizeAsPager(::Window w, int x, int y, int width, int height) const;
-  // To the top of its layer, through the manager (a raise request from a program may be refused).
-  void raiseAsPager(::Window w) const;
+  // To the top of its layer, through the manager: as a pager where the manager takes that (a raise
+  // request from a program may be refused), else by a raise request (WindowManagerQuirks).
+  void raiseInLayer(::Window w);
 
  private:
   // The root child holding `w` (the manager's frame, or `w` itself), or 0 when `w` is gone.
@@ -45,6 +38,7 @@ class LinuxBelowLayer {
 
   Display* dpy_;
   ::Window root_;
+  std::optional<WindowManagerQuirks> quirks_;
   bool desktopKnown_ = false;
   ::Window desktopFrame_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/DevicePixels.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxCoordinates.h"
 #include "platform/linux/LinuxHolderBox.h"
@@ -20,8 +21,6 @@ constexpr GRect kInitialFrame{0, 0, 200, 200};
 constexpr auto kPointerEvents = GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK;
 
 int pixels(double v) { return static_cast<int>(std::lround(v)); }
-
-long floorDiv(long a, long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
 
 }  // namespace
 
@@ -181,11 +180,11 @@ void LinuxPetPanel::placeWebView() {
   const GRect r = fillsContent_ ? content : webViewFrame_;
   // The offset is in device pixels (half points at scale 2), GTK places children in whole logical
   // pixels: the holder goes to the whole pixel below, and the window takes the rest.
-  const int s = std::max(1, gtk_widget_get_scale_factor(top_.widget()));
-  const long dx = std::lround(r.x * s), dy = std::lround((content.h - r.y - r.h) * s);
-  const long x = floorDiv(dx, s), y = floorDiv(dy, s);
-  top_.setDeviceNudge(static_cast<int>(dx - x * s), static_cast<int>(dy - y * s));
-  holderBoxPlace(holder_, {static_cast<int>(x), static_cast<int>(y), std::max(1, pixels(r.w)), std::max(1, pixels(r.h))});
+  const int s = gtk_widget_get_scale_factor(top_.widget());
+  const DeviceSplit x = splitDevicePixels(r.x, s), y = splitDevicePixels(content.h - r.y - r.h, s);
+  top_.setDeviceNudge(x.nudge, y.nudge);
+  holderBoxPlace(holder_, {static_cast<int>(x.whole), static_cast<int>(y.whole), std::max(1, pixels(r.w)),
+                           std::max(1, pixels(r.h))});
 }
 
 void LinuxPetPanel::updateShape() {

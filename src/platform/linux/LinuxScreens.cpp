@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/EdidIdentity.h"
 #include "platform/linux/GlibUtil.h"
 #include "platform/linux/LinuxCoordinates.h"
 #include "platform/linux/XUtil.h"
@@ -44,9 +45,8 @@ std::string nameUuid(std::string_view name) {
   return out;
 }
 
-// Manufacturer, product and serial from the EDID base block; the connector when there is no serial,
-// so two identical panels still differ.
-std::optional<std::string> edidIdentity(Display* dpy, RROutput output, const char* connector) {
+// The monitor's identity from its EDID (platform/EdidIdentity.h).
+std::optional<std::string> readEdidIdentity(Display* dpy, RROutput output, const char* connector) {
   const Atom edid = XInternAtom(dpy, "EDID", True);
   if (edid == None) return std::nullopt;
   Atom type = None;
@@ -59,17 +59,7 @@ std::optional<std::string> edidIdentity(Display* dpy, RROutput output, const cha
   if (status != Success || !owned) return std::nullopt;
   const unsigned char* data = owned.get();
   std::optional<std::string> id;
-  if (format == 8 && count >= 16) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 8; i < 16; ++i) {
-      text += kHex[data[i] >> 4];
-      text += kHex[data[i] & 0x0F];
-    }
-    const bool noSerial = data[12] == 0 && data[13] == 0 && data[14] == 0 && data[15] == 0;
-    if (noSerial && connector != nullptr) text += std::string(":") + connector;
-    id = text;
-  }
+  if (format == 8) id = edidIdentity({data, count}, connector != nullptr ? connector : "");
   return id;
 }
 
@@ -102,7 +92,7 @@ OutputIdentity identify(Display* dpy, XRRScreenResources* res, GdkMonitor* monit
     if (info->name != nullptr) found.connector = info->name;
     XRRFreeOutputInfo(info);
   }
-  found.edid = edidIdentity(dpy, output, found.connector.c_str());
+  found.edid = readEdidIdentity(dpy, output, found.connector.c_str());
   return found;
 }
 

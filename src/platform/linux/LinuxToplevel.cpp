@@ -19,9 +19,6 @@ namespace brindlow::lnx {
 namespace {
 
 constexpr platform::Seconds kMoveSettle = 0.25;
-// How long the answer to a request may take to come back, and how many requests are remembered.
-constexpr platform::Seconds kEchoWait = 1.0;
-constexpr std::size_t kRecentRequests = 16;
 
 gboolean clearToTransparent(GtkWidget*, cairo_t* cr, gpointer) {
   cairo_save(cr);
@@ -43,98 +40,6 @@ int toXPosition(double devicePixels) {
 }
 
 }  // namespace
-
-WindowStack::WindowStack() {
-  GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return;
-  dpy_ = GDK_DISPLAY_XDISPLAY(display);
-  root_ = DefaultRootWindow(dpy_);
-  GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
-  gdk_window_set_events(root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_SUBSTRUCTURE_MASK |
-                                                         GDK_PROPERTY_CHANGE_MASK));
-  below_ = std::make_unique<LinuxBelowLayer>(dpy_);
-  clientList_ = XInternAtom(dpy_, "_NET_CLIENT_LIST", False);
-  filter_ = addGdkFilter(nullptr, guard<onXEvent>, this);
-}
-
-WindowStack::~WindowStack() = default;
-
-void WindowStack::remove(LinuxToplevel* window) { std::erase(windows_, window); }
-
-void WindowStack::restack(bool lowered) {
-  if (dpy_ == nullptr) return;
-  auto order = windows_;
-  std::erase_if(order, [](auto* top) { return top->xid() == 0; });
-  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });
-  // Plain requests, no round trip: raising in ascending order leaves the highest layer on top.
-  // The managed lower ones go to the top of the manager's below layer, in the same order.
-  for (LinuxToplevel* top : order) {
-    if (lowered && top->lower() && top->managed()) below_->raiseAsPager(top->xid());
-  }
-  lowerUnmanaged(order);
-  for (LinuxToplevel* top : order) {
-    if (!top->lower()) XRaiseWindow(dpy_, top->xid());
-  }
-}
-
-void WindowStack::lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending) {
-  std::vector<::Window> unmanaged;
-  for (LinuxToplevel* top : ascending) {
-    if (top->lower() && !top->managed()) unmanaged.push_back(top->xid());
-  }
-  if (unmanaged.empty()) return;
-  // Just above the topmost desktop window (a file manager's desktop), in ascending layer; with
-  // none, lowering in descending order leaves the lowest at the bottom.
-  const ::Window desktop = below_->desktopFrame();
-  if (desktop == 0) {
-    for (auto it = unmanaged.rbegin(); it != unmanaged.rend(); ++it) XLowerWindow(dpy_, *it);
-    return;
-  }
-  XErrorTrap trap(dpy_);  // the desktop window may be gone already
-  ::Window sibling = desktop;
-  for (::Window w : unmanaged) {
-    XWindowChanges changes{};
-    changes.sibling = sibling;
-    changes.stack_mode = Above;
-    XConfigureWindow(dpy_, w, CWSibling | CWStackMode, &changes);
-    sibling = w;
-  }
-  if (trap.failed()) below_->desktopsChanged();
-}
-
-GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer self) {
-  const auto* ev = static_cast<const XEvent*>(xevent);
-  auto* stack = static_cast<WindowStack*>(self);
-  // A desktop window (a file manager started or ended after us) may have come or gone.
-  const bool managedCameOrWent = (ev->type == MapNotify && ev->xmap.event == stack->root_ && !ev->xmap.override_redirect) ||
-                                 (ev->type == UnmapNotify && ev->xunmap.event == stack->root_) ||
-                                 (ev->type == DestroyNotify && ev->xdestroywindow.event == stack->root_);
-  const bool clientsChanged = ev->type == PropertyNotify && ev->xproperty.window == stack->root_ &&
-                              ev->xproperty.atom == stack->clientList_;
-  if (managedCameOrWent || clientsChanged) stack->below_->desktopsChanged();
-  if (ev->type == ReparentNotify) {
-    const bool toRoot = ev->xreparent.parent == stack->root_;
-    for (LinuxToplevel* top : std::vector(stack->windows_)) {
-      if (top->xid() != ev->xreparent.window) continue;
-      // Into a manager's frame: the frame takes our input shape.
-      guarded("the window stack", [top, toRoot] { toRoot ? top->backOnRoot() : top->applyInputShape(); });
-    }
-  }
-  if (clientsChanged) guarded("the window stack", [stack] { stack->restack(false); });
-  // A managed window mapped or restacked may now lie above ours; menus and tooltips of other
-  // programs (override-redirect like ours) may stay above the pet.
-  const bool managedMoved = (ev->type == ConfigureNotify && ev->xconfigure.event == stack->root_ &&
-                             !ev->xconfigure.override_redirect) ||
-                            (ev->type == MapNotify && ev->xmap.event == stack->root_ && !ev->xmap.override_redirect);
-  if (managedMoved) guarded("the window stack", [stack] { stack->restack(false); });
-  return GDK_FILTER_CONTINUE;
-}
-
-void WindowStack::setFullscreenMonitor(GdkMonitor* monitor) {
-  if (monitor == fullscreenMonitor_) return;
-  fullscreenMonitor_ = monitor;
-  for (LinuxToplevel* top : std::vector(windows_)) top->updateSuppression();
-}
 
 LinuxToplevel::LinuxToplevel(platform::MainLoop& loop, std::shared_ptr<WindowStack> stack, GRect frame)
     : loop_(loop), stack_(std::move(stack)), frame_(frame) {
@@ -170,7 +75,7 @@ void LinuxToplevel::apply(bool resize, bool display) {
   device_ = {toXPosition(root.x * s + nudge_.x), toXPosition(root.y * s + nudge_.y)};
   // GDK reports a configure's position as the device position divided by the scale, truncated.
   requested_ = {device_.x / s, device_.y / s, std::max(1, pixels(root.w)), std::max(1, pixels(root.h))};
-  noteRequest();
+  echoes_.note(requested_, loop_.uptime());
   if (resize && onContentSize) onContentSize(requested_.w, requested_.h);
   if (clock_ != nullptr && gtk_widget_get_mapped(window_.get())) {
     // On screen, the new frame goes out with the next picture, in the same frame of the window's
@@ -520,26 +425,11 @@ void LinuxToplevel::onUnrealize(GtkWidget*, gpointer self) {
   top->geometryPending_ = top->resizePending_ = false;
 }
 
-void LinuxToplevel::noteRequest() {
-  const platform::Seconds now = loop_.uptime();
-  if (!recentRequests_.empty() && recentRequests_.back().first == requested_) {
-    recentRequests_.back().second = now;
-  } else {
-    recentRequests_.emplace_back(requested_, now);
-  }
-  while (recentRequests_.size() > kRecentRequests || now - recentRequests_.front().second > kEchoWait) {
-    recentRequests_.pop_front();
-  }
-}
-
 void LinuxToplevel::checkDisplaced() {
   if (window_ == nullptr || !gtk_widget_get_visible(window_.get()) || actual_ == requested_) return;
   // A busy manager (KWin under load) can answer an earlier request last, with the newest still on its
   // way: that is looked at again until the newest request is too old for its answer to come.
-  const platform::Seconds now = loop_.uptime();
-  const bool earlierEcho = std::any_of(recentRequests_.begin(), recentRequests_.end(),
-                                       [this](const auto& r) { return r.first == actual_; });
-  if (earlierEcho && !recentRequests_.empty() && now - recentRequests_.back().second < kEchoWait) {
+  if (echoes_.judge(actual_, loop_.uptime()) == RequestEchoes::Verdict::lateAnswer) {
     moveCheck_ = loop_.scheduleAfter(kMoveSettle, [this] { checkDisplaced(); });
     return;
   }
@@ -553,6 +443,8 @@ void LinuxToplevel::repaintAfterMove() const {
   // mutter's compositor can keep showing the old picture when the window moves and its content
   // changes within the same frame (the wide window's device-pixel step moves both): the damage is
   // lost, and a still pet would stay drawn where it was until something repaints it.
+  LinuxBelowLayer* below = stack_->belowLayer();
+  if (below == nullptr || !below->quirks().losesDamageOnMove) return;
   if (window_ != nullptr && gtk_widget_get_mapped(window_.get()) && gdk_screen_is_composited(gtk_widget_get_screen(window_.get()))) {
     gtk_widget_queue_draw(window_.get());
   }

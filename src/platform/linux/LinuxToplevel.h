@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,49 +13,13 @@
 #include "platform/MainLoop.h"
 #include "platform/linux/GtkUtil.h"
 #include "platform/linux/LinuxBelowLayer.h"
+#include "platform/linux/LinuxWindowStack.h"
+#include "platform/RequestEchoes.h"
 #include "platform/linux/XUtil.h"
 #include "platform/TaskHandle.h"
 #include "platform/Window.h"
 
 namespace brindlow::lnx {
-
-class LinuxToplevel;
-
-// Our own top-level windows. Windows above the normal layer are override-redirect, so no window
-// manager places, constrains or stacks them, and go on top of everything in ascending layer; whenever
-// a managed window is mapped or restacked, they are raised again. The others sit just above the
-// desktop windows and below ordinary ones: managed in the manager's below layer where its compositor
-// draws unmanaged windows over managed ones, else unmanaged and stacked by us (LinuxBelowLayer). It
-// also knows the monitor a focused full-screen window covers, which hides the windows not marked
-// beside full screen.
-class WindowStack {
- public:
-  WindowStack();
-  ~WindowStack();
-  WindowStack(const WindowStack&) = delete;
-  WindowStack& operator=(const WindowStack&) = delete;
-
-  void add(LinuxToplevel* window) { windows_.push_back(window); }
-  void remove(LinuxToplevel* window);
-  // All windows in layer order; `lowered` also reorders the managed lower ones in their layer.
-  void restack(bool lowered = true);
-  // Null without an X11 display.
-  LinuxBelowLayer* belowLayer() const { return below_.get(); }
-  GdkMonitor* fullscreenMonitor() const { return fullscreenMonitor_; }
-  void setFullscreenMonitor(GdkMonitor* monitor);
-
- private:
-  static GdkFilterReturn onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer self);
-  void lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending);
-
-  std::vector<LinuxToplevel*> windows_;
-  GdkMonitor* fullscreenMonitor_ = nullptr;
-  std::unique_ptr<LinuxBelowLayer> below_;
-  Display* dpy_ = nullptr;
-  ::Window root_ = 0;
-  Atom clientList_ = None;
-  GdkFilter filter_;
-};
 
 // One borderless, transparent GTK window with the traits both window kinds share: override-redirect,
 // or managed while below the normal layer (see WindowStack). Frames are page coordinates, kept
@@ -115,10 +78,7 @@ class LinuxToplevel {
   std::function<void()> beforeDestroy;
 
  private:
-  struct Geometry {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Geometry&) const = default;
-  };
+  using Geometry = PixelRect;
   struct DevicePoint {
     int x = 0, y = 0;
   };
@@ -131,7 +91,6 @@ class LinuxToplevel {
   void ungrabServer();
   void moveResizeToRequested() const;
   void syncVisibility();
-  void noteRequest();
   void checkDisplaced();
   void repaintAfterMove() const;
   void updateMode();
@@ -173,8 +132,8 @@ class LinuxToplevel {
   bool belowLost_ = false;  // someone took the managed window out of the below layer
   bool awaitingRoot_ = false;  // withdrawn from a manager's frame, not yet back on the root
   platform::TaskHandle moveCheck_;
-  // The requests of the last moments, newest last, so a late echo of one is not taken for a move.
-  std::deque<std::pair<Geometry, platform::Seconds>> recentRequests_;
+  // The requests of the last moments, so a late answer to one is not taken for someone else's move.
+  RequestEchoes echoes_;
 };
 
 // The platform::Window half of both window kinds, forwarded to the shared top level.
