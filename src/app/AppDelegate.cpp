@@ -93,7 +93,7 @@ std::optional<int32_t> AppDelegate::relaunchedPid(const std::vector<std::string>
   return pid;
 }
 
-void AppDelegate::didFinishLaunching() {
+void AppDelegate::started() {
   assertMainThread();
   if (auto pid = relaunchedPid(platform_.processInfo->arguments())) {
     waitForPrevious(*pid, 0);
@@ -114,7 +114,7 @@ void AppDelegate::waitForPrevious(int32_t pid, int attempt) {
 
 bool AppDelegate::quitIfAlreadyRunning(bool reopenIt) {
   const std::optional<std::string> id = platform_.processInfo->applicationId();
-  std::vector<int32_t> others = id ? platform_.workspace->runningApplicationPids(*id) : std::vector<int32_t>{};
+  std::vector<int32_t> others = id ? platform_.workspace->runningInstancePids(*id) : std::vector<int32_t>{};
   const int32_t self = platform_.processInfo->processId();
   std::erase(others, self);
   if (!others.empty()) {
@@ -183,23 +183,23 @@ bool AppDelegate::relaunch() {
   std::shared_ptr<AppDelegate> self = shared_from_this();
   platform_.workspace->openNewInstance(
       {std::string(kRelaunchFlag), decimal(platform_.processInfo->processId())}, /*activates=*/false,
-      [self](std::optional<std::string> error) {
+      [self](const platform::Result<void>& started) {
         self->assertMainThread();
-        self->relaunchFinished(error);
+        self->relaunchFinished(started);
       });
   return true;
 }
 
-void AppDelegate::relaunchFinished(const std::optional<std::string>& error) {
-  if (!error) {
+void AppDelegate::relaunchFinished(const platform::Result<void>& started) {
+  if (started) {
     platform_.application->terminate();
     return;
   }
-  logError("relaunch: " + *error);
+  logError("relaunch: " + started.error());
   relaunching_ = false;
 }
 
-platform::TerminateReply AppDelegate::shouldTerminate() {
+platform::TerminateReply AppDelegate::quitRequested() {
   assertMainThread();
   if (terminating_) {
     replyAwaited_ = false;  // answered now: a flush still settling has nothing left to reply to
@@ -210,19 +210,19 @@ platform::TerminateReply AppDelegate::shouldTerminate() {
   // When the page cannot be asked the reply comes before this answer; the platform accepts that.
   bridge_->flush(poweringOff_ ? FlushReason::logout : FlushReason::quit,
                  weakly([](AppDelegate& d) {
-                   if (std::exchange(d.replyAwaited_, false)) d.platform_.application->replyToTerminate(true);
+                   if (std::exchange(d.replyAwaited_, false)) d.platform_.application->answerQuit(true);
                  }));
   return platform::TerminateReply::later;
 }
 
-bool AppDelegate::shouldHandleReopen(bool /*hasVisibleWindows*/) {
+bool AppDelegate::reopenRequested(bool /*hasVisibleWindows*/) {
   assertMainThread();
   if (window_ && window_->userHidden()) window_->setUserHidden(false);
   if (bridge_->ready) bridge_->send(PageEvent::onMenu, MenuEvent{MenuCommand::settings, std::nullopt});
   return false;
 }
 
-void AppDelegate::willTerminate() {
+void AppDelegate::aboutToQuit() {
   assertMainThread();
   keys_->stop();
   permission_->stopPolling();
@@ -409,7 +409,7 @@ void AppDelegate::applyPrefs(const Prefs& p) {
   if (status_ && p.menuPaws != status_->menuPaws) {
     status_->menuPaws = p.menuPaws;
     if (platform_.capabilities.statusItemLength)
-      status_->item().setLength(p.menuPaws ? platform::StatusItemLength::variable : platform::StatusItemLength::square);
+      status_->item().setLength(p.menuPaws ? platform::StatusItemLength::fitContent : platform::StatusItemLength::oneIcon);
     status_->updatePawsTitle();
   }
   const auto presence = p.dockIcon ? platform::TaskbarPresence::listed : platform::TaskbarPresence::unlisted;

@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/MainLoop.h"
 #include "platform/Platform.h"
+#include "platform/Result.h"
 #include "platform/TaskHandle.h"
 #include "platform/WeakCallback.h"
 #include "services/AppInfo.h"
@@ -38,10 +39,10 @@ class AppDelegate : public platform::ApplicationDelegate, public std::enable_sha
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
-  void didFinishLaunching() override;
-  platform::TerminateReply shouldTerminate() override;
-  bool shouldHandleReopen(bool hasVisibleWindows) override;
-  void willTerminate() override;
+  void started() override;
+  platform::TerminateReply quitRequested() override;
+  bool reopenRequested(bool hasVisibleWindows) override;
+  void aboutToQuit() override;
 
   // Starts a new instance that waits for this one, then quits; false when refused.
   bool relaunch();
@@ -113,7 +114,7 @@ class AppDelegate : public platform::ApplicationDelegate, public std::enable_sha
   }
   // Writes one preference taken from the current snapshot.
   void togglePref(bool Prefs::*field, std::optional<bool> PrefsPatch::*patchField);
-  void relaunchFinished(const std::optional<std::string>& error);
+  void relaunchFinished(const platform::Result<void>& started);
 
   platform::Platform platform_;
   platform::MainLoop& mainLoop_;

@@ -21,7 +21,7 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // The per-user data folder under which the application keeps its own folder.
-  virtual std::optional<std::string> applicationSupportDirectory() = 0;
+  virtual std::optional<std::string> dataFolder() = 0;
   // The user's home folder, for when there is no data folder.
   virtual std::string homeDirectory() = 0;
   virtual bool fileExists(std::string_view path, bool* isDirectory = nullptr) = 0;

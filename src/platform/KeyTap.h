@@ -6,10 +6,8 @@
 
 namespace brindlow::platform {
 
-enum class KeyTapEventKind { keyDown, disabledByTimeout, disabledByUserInput, other };
-// Never carries the key: only that one went down, and whether it was an autorepeat.
+// A key went down. Never carries the key: only whether it was an autorepeat.
 struct KeyTapEvent {
-  KeyTapEventKind kind = KeyTapEventKind::keyDown;
   bool autorepeat = false;
   // When the key went down, on the uptime clock, where the desktop stamps its events. Events can
   // reach the main loop in bursts; the press time keeps the debounce about the keys, not the reads.

@@ -3,7 +3,9 @@
 
 namespace brindlow::platform {
 
-enum class LoginItemStatus { notRegistered, enabled, requiresApproval, notFound };
+// needsUserConsent: registered, but it starts at login only once the user allows it in the desktop's
+// settings.
+enum class LoginItemStatus { notRegistered, enabled, needsUserConsent, notFound };
 
 // Starting the application at login.
 class LoginItems {
@@ -12,7 +14,8 @@ class LoginItems {
   virtual LoginItemStatus status() = 0;
   virtual Result<void> enable() = 0;
   virtual Result<void> disable() = 0;
-  virtual void openLoginItemsSettings() = 0;
+  // Shows the user where programs started at login are allowed.
+  virtual void openStartupSettings() = 0;
 };
 
 }  // namespace brindlow::platform

@@ -67,7 +67,7 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
 
 PosixFileSystem::PosixFileSystem(std::optional<std::string> dataDirectory) : dataDirectory_(std::move(dataDirectory)) {}
 
-std::optional<std::string> PosixFileSystem::applicationSupportDirectory() {
+std::optional<std::string> PosixFileSystem::dataFolder() {
   if (dataDirectory_) return dataDirectory_;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg);

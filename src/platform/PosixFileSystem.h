@@ -14,7 +14,7 @@ class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::optional<std::string> dataDirectory = std::nullopt);
 
-  std::optional<std::string> applicationSupportDirectory() override;
+  std::optional<std::string> dataFolder() override;
   std::string homeDirectory() override;
   bool fileExists(std::string_view path, bool* isDirectory = nullptr) override;
   FileKind kindOf(std::string_view path) override;

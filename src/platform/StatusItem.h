@@ -16,10 +16,11 @@ class Image {
   virtual ~Image() = default;
 };
 
-enum class ImagePosition { imageOnly, imageLeft };
+// What the item shows on the bar: its icon, or its icon with the title after it.
+enum class StatusItemContent { icon, iconAndTitle };
 
-// How wide the item is on the bar: one icon square, or as wide as its icon and title need.
-enum class StatusItemLength { square, variable };
+// How wide the item is on the bar: one icon, or as wide as its icon and title need.
+enum class StatusItemLength { oneIcon, fitContent };
 
 // The tray item.
 class StatusItem {
@@ -31,7 +32,7 @@ class StatusItem {
   virtual void setLength(StatusItemLength) {}
   virtual void setImage(std::shared_ptr<Image> image) = 0;
   virtual void setIconName(std::string_view symbol, std::string_view description) = 0;
-  virtual void setTitle(std::string_view title, ImagePosition position) = 0;
+  virtual void setTitle(std::string_view title, StatusItemContent content) = 0;
   virtual void setToolTip(std::string_view tip) = 0;
   // Run before each opening of the menu to build it afresh.
   virtual void setMenuProvider(std::function<MenuModel()> provider) = 0;

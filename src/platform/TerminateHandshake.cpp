@@ -30,9 +30,9 @@ void TerminateHandshake::terminate() {
 void TerminateHandshake::ask() {
   if (terminated_) return;
   const std::weak_ptr<TerminateHandshake*> alive = self_;
-  const auto shouldTerminate = steps_.shouldTerminate;  // a copy: the delegate may end the application
+  const auto quitRequested = steps_.quitRequested;  // a copy: the delegate may end the application
   asking_ = true;
-  const TerminateReply answer = shouldTerminate ? shouldTerminate() : TerminateReply::now;
+  const TerminateReply answer = quitRequested ? quitRequested() : TerminateReply::now;
   if (alive.expired()) return;
   asking_ = false;
   if (answer == TerminateReply::now) {
@@ -42,10 +42,10 @@ void TerminateHandshake::ask() {
     return;
   }
   awaitingReply_ = true;
-  if (auto held = std::exchange(heldReply_, std::nullopt)) replyToTerminate(*held);
+  if (auto held = std::exchange(heldReply_, std::nullopt)) answerQuit(*held);
 }
 
-void TerminateHandshake::replyToTerminate(bool proceed) {
+void TerminateHandshake::answerQuit(bool proceed) {
   if (terminated_) return;
   if (asking_) {
     heldReply_ = proceed;
@@ -60,8 +60,8 @@ void TerminateHandshake::finish() {
   if (terminated_) return;
   terminated_ = true;
   awaitingReply_ = false;
-  const auto willTerminate = steps_.willTerminate;  // a copy: the backend may go inside it
-  if (willTerminate) willTerminate();
+  const auto aboutToQuit = steps_.aboutToQuit;  // a copy: the backend may go inside it
+  if (aboutToQuit) aboutToQuit();
 }
 
 }  // namespace brindlow::platform

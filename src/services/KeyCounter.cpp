@@ -39,23 +39,11 @@ void KeyCounter::stop() {
 }
 
 void KeyCounter::handle(const platform::KeyTapEvent& event) {
-  switch (event.kind) {
-    case platform::KeyTapEventKind::disabledByTimeout:
-    case platform::KeyTapEventKind::disabledByUserInput:
-      if (tap_) tap_->setEnabled(true);
-      return;
-    case platform::KeyTapEventKind::keyDown:
-    {
-      if (sessionAway) return;
-      // A key read later than it was pressed keeps its own time, for the debounce and the batch.
-      const double now = loop_.uptime();
-      const double pressed = event.uptime && *event.uptime <= now ? *event.uptime : now;
-      if (batcher_.record(event.autorepeat, pressed, (loop_.now() - (now - pressed)) * 1000)) scheduleFlush();
-      return;
-    }
-    case platform::KeyTapEventKind::other:
-      return;
-  }
+  if (sessionAway) return;
+  // A key read later than it was pressed keeps its own time, for the debounce and the batch.
+  const double now = loop_.uptime();
+  const double pressed = event.uptime && *event.uptime <= now ? *event.uptime : now;
+  if (batcher_.record(event.autorepeat, pressed, (loop_.now() - (now - pressed)) * 1000)) scheduleFlush();
 }
 
 void KeyCounter::scheduleFlush() {

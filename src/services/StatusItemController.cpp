@@ -251,7 +251,7 @@ void StatusItemController::updatePawsTitle() {
   if (menuPaws) title = " " + count(status ? status->paws : 0);
   if (title == pawsTitle_) return;
   pawsTitle_ = title;
-  item_->setTitle(title, title.empty() ? platform::ImagePosition::imageOnly : platform::ImagePosition::imageLeft);
+  item_->setTitle(title, title.empty() ? platform::StatusItemContent::icon : platform::StatusItemContent::iconAndTitle);
 }
 
 // ---- Hint

@@ -94,7 +94,7 @@ void PrefsStore::setLaunchAtLogin(bool on) {
     loop_.post([line = "login item: " + done.error()] { logError(line); });
     return;
   }
-  if (on && loginItems_.status() == platform::LoginItemStatus::requiresApproval) loginItems_.openLoginItemsSettings();
+  if (on && loginItems_.status() == platform::LoginItemStatus::needsUserConsent) loginItems_.openStartupSettings();
 }
 
 }  // namespace brindlow

@@ -73,7 +73,7 @@ bool isJsonObject(const std::vector<uint8_t>& bytes) {
 
 SaveFile::SaveFile(platform::FileSystem& fs) : fm_(fs) {
   std::string base;
-  if (auto support = fm_.applicationSupportDirectory(); support && !support->empty()) {
+  if (auto support = fm_.dataFolder(); support && !support->empty()) {
     base = *support;
   } else {
     base = joinPath(fm_.homeDirectory(), ".local/share");

@@ -9,19 +9,19 @@ FakeApplication::~FakeApplication() = default;
 int FakeApplication::run(platform::ApplicationDelegate& delegate) {
   delegate_ = &delegate;
   handshake_.begin({
-      .shouldTerminate =
+      .quitRequested =
           [this] {
-            const platform::TerminateReply answer = delegate_->shouldTerminate();
+            const platform::TerminateReply answer = delegate_->quitRequested();
             answers_.push_back(answer);
             return answer;
           },
-      .willTerminate =
+      .aboutToQuit =
           [this] {
-            ++willTerminateCalls_;
-            delegate_->willTerminate();
+            ++aboutToQuitCalls_;
+            delegate_->aboutToQuit();
           },
   });
-  delegate.didFinishLaunching();
+  delegate.started();
   return 0;
 }
 
@@ -30,9 +30,9 @@ void FakeApplication::terminate() {
   handshake_.terminate();
 }
 
-void FakeApplication::replyToTerminate(bool proceed) {
+void FakeApplication::answerQuit(bool proceed) {
   replies_.push_back(proceed);
-  handshake_.replyToTerminate(proceed);
+  handshake_.answerQuit(proceed);
 }
 
 void FakeApplication::setTaskbarPresence(platform::TaskbarPresence presence) {
@@ -41,7 +41,7 @@ void FakeApplication::setTaskbarPresence(platform::TaskbarPresence presence) {
 }
 
 bool FakeApplication::simulateReopen(bool hasVisibleWindows) {
-  return delegate_ != nullptr && delegate_->shouldHandleReopen(hasVisibleWindows);
+  return delegate_ != nullptr && delegate_->reopenRequested(hasVisibleWindows);
 }
 
 }  // namespace brindlow::fake

@@ -7,8 +7,8 @@
 
 namespace brindlow::fake {
 
-// The terminate handshake (platform::TerminateHandshake) without exiting: after willTerminate the
-// application only counts as terminated. run() delivers didFinishLaunching and returns at once.
+// The terminate handshake (platform::TerminateHandshake) without exiting: after aboutToQuit the
+// application only counts as terminated. run() delivers started and returns at once.
 class FakeApplication : public platform::Application {
  public:
   explicit FakeApplication(FakeMainLoop& loop);
@@ -16,7 +16,7 @@ class FakeApplication : public platform::Application {
 
   int run(platform::ApplicationDelegate& delegate) override;
   void terminate() override;
-  void replyToTerminate(bool proceed) override;
+  void answerQuit(bool proceed) override;
   platform::TaskbarPresence taskbarPresence() const override { return presence_; }
   void setTaskbarPresence(platform::TaskbarPresence presence) override;
   void activate() override { ++activations_; }
@@ -28,8 +28,8 @@ class FakeApplication : public platform::Application {
   bool terminated() const { return handshake_.terminated(); }
   bool awaitingReply() const { return handshake_.awaitingReply(); }
   int terminateCalls() const { return terminateCalls_; }
-  int willTerminateCalls() const { return willTerminateCalls_; }
-  const std::vector<platform::TerminateReply>& shouldTerminateAnswers() const { return answers_; }
+  int aboutToQuitCalls() const { return aboutToQuitCalls_; }
+  const std::vector<platform::TerminateReply>& quitRequestedAnswers() const { return answers_; }
   const std::vector<bool>& replies() const { return replies_; }
   const std::vector<platform::TaskbarPresence>& presencesSet() const { return presencesSet_; }
   int activations() const { return activations_; }
@@ -39,7 +39,7 @@ class FakeApplication : public platform::Application {
   platform::ApplicationDelegate* delegate_ = nullptr;
   platform::TaskbarPresence presence_ = platform::TaskbarPresence::listed;
   int terminateCalls_ = 0;
-  int willTerminateCalls_ = 0;
+  int aboutToQuitCalls_ = 0;
   int activations_ = 0;
   std::vector<platform::TerminateReply> answers_;
   std::vector<bool> replies_;

@@ -27,7 +27,7 @@ class FakeFileSystem : public platform::FileSystem {
     bool operator==(const Call&) const = default;
   };
 
-  std::optional<std::string> applicationSupportDirectory() override { return supportDirectory; }
+  std::optional<std::string> dataFolder() override { return dataFolderPath; }
   std::string homeDirectory() override { return home; }
   bool fileExists(std::string_view path, bool* isDirectory = nullptr) override;
   platform::FileKind kindOf(std::string_view path) override;
@@ -42,7 +42,7 @@ class FakeFileSystem : public platform::FileSystem {
   platform::Result<platform::LockState> lockForProcessLifetime(std::string_view path) override;
 
   // Drivers.
-  std::optional<std::string> supportDirectory = "/home/user/.local/share";
+  std::optional<std::string> dataFolderPath = "/home/user/.local/share";
   std::string home = "/home/user";
   // Lock files that another process holds.
   std::set<std::string, std::less<>> lockedElsewhere;

@@ -35,28 +35,20 @@ std::unique_ptr<platform::KeyTapHandle> FakeKeyTap::createListenTap(
   return std::make_unique<Handle>(tap);
 }
 
-void FakeKeyTap::deliver(const platform::KeyTapEvent& event, bool toDisabled) {
+void FakeKeyTap::deliver(const platform::KeyTapEvent& event) {
   // A copy: a handler may stop or start taps.
   const auto taps = taps_;
   for (const auto& tap : taps) {
-    if (tap->live() && (tap->enabled || toDisabled) && tap->handler) tap->handler(event);
+    if (tap->live() && tap->enabled && tap->handler) tap->handler(event);
   }
 }
 
-void FakeKeyTap::emitKeyDown(bool autorepeat) { deliver({platform::KeyTapEventKind::keyDown, autorepeat, std::nullopt}, false); }
+void FakeKeyTap::emitKeyDown(bool autorepeat) { deliver({autorepeat, std::nullopt}); }
 
 void FakeKeyTap::emitKeyDownPressedAt(double uptime) {
-  deliver({platform::KeyTapEventKind::keyDown, false, uptime}, false);
+  deliver({false, uptime});
 }
 
-void FakeKeyTap::emitDisabled(platform::KeyTapEventKind kind) {
-  for (const auto& tap : taps_) {
-    if (tap->live()) tap->enabled = false;
-  }
-  deliver({kind, false, std::nullopt}, true);
-}
-
-void FakeKeyTap::emitOther() { deliver({platform::KeyTapEventKind::other, false, std::nullopt}, false); }
 
 size_t FakeKeyTap::liveTaps() const {
   return static_cast<size_t>(std::count_if(taps_.begin(), taps_.end(), [](const auto& t) { return t->live(); }));

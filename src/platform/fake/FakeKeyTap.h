@@ -10,8 +10,7 @@
 namespace brindlow::fake {
 
 // Listen access and key-down taps driven by the test. A tap is created enabled; key-downs reach the taps
-// that are enabled, not invalidated and still held, and only when the test emits them. A disabled
-// notification turns the taps off and is delivered to them (the owner turns them on again).
+// that are enabled, not invalidated and still held, and only when the test emits them.
 class FakeKeyTap : public platform::KeyTap {
  public:
   struct Tap {
@@ -46,13 +45,10 @@ class FakeKeyTap : public platform::KeyTap {
   // Plays a desktop where the user's yes is the permission: a request records it in `listenAccess`,
   // which the probe then reads too; clearing `listenAccess` withdraws it.
   bool consentMode = false;
-  std::optional<std::string> settingsUrl =
-      "x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent";
+  std::optional<std::string> settingsUrl = "settings://privacy/input-listening";
   void emitKeyDown(bool autorepeat = false);
   // A key pressed at `uptime` and delivered now, as a desktop that reads its events in bursts does.
   void emitKeyDownPressedAt(double uptime);
-  void emitDisabled(platform::KeyTapEventKind kind = platform::KeyTapEventKind::disabledByTimeout);
-  void emitOther();
 
   // Inspection.
   int accessChecks = 0;
@@ -63,7 +59,7 @@ class FakeKeyTap : public platform::KeyTap {
   size_t liveTaps() const;
 
  private:
-  void deliver(const platform::KeyTapEvent& event, bool toDisabled);
+  void deliver(const platform::KeyTapEvent& event);
   std::vector<std::shared_ptr<Tap>> taps_;
 };
 

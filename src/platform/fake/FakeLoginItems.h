@@ -7,7 +7,7 @@
 namespace brindlow::fake {
 
 // A login-item service with a settable status and scripted results. A successful register sets the
-// status to `statusAfterRegister` (enabled unless the test wants approval pending); a successful
+// status to `statusAfterRegister` (enabled unless the test wants the user's consent pending); a successful
 // unregister sets notRegistered.
 class FakeLoginItems : public platform::LoginItems {
  public:
@@ -17,7 +17,7 @@ class FakeLoginItems : public platform::LoginItems {
   }
   platform::Result<void> enable() override;
   platform::Result<void> disable() override;
-  void openLoginItemsSettings() override { ++settingsOpens; }
+  void openStartupSettings() override { ++settingsOpens; }
 
   // Drivers.
   platform::LoginItemStatus currentStatus = platform::LoginItemStatus::notRegistered;

@@ -10,7 +10,7 @@ constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'
 
 std::unique_ptr<platform::StatusItem> FakeStatusBar::createItem() {
   auto item = std::make_unique<FakeStatusItem>(this);
-  item->setLength(platform::StatusItemLength::square);
+  item->setLength(platform::StatusItemLength::oneIcon);
   items_.push_back(item.get());
   ++itemsCreated_;
   return item;
@@ -63,10 +63,10 @@ void FakeStatusItem::setIconName(std::string_view symbol, std::string_view) {
   symbol_ = std::string(symbol);
 }
 
-void FakeStatusItem::setTitle(std::string_view title, platform::ImagePosition position) {
+void FakeStatusItem::setTitle(std::string_view title, platform::StatusItemContent content) {
   ++titleSets_;
   title_ = title;
-  position_ = position;
+  content_ = content;
 }
 
 void FakeStatusItem::showHint(std::string_view text) {

@@ -60,7 +60,7 @@ class FakeStatusItem : public platform::StatusItem {
   void setLength(platform::StatusItemLength length) override { length_ = length; }
   void setImage(std::shared_ptr<platform::Image> image) override;
   void setIconName(std::string_view symbol, std::string_view description) override;
-  void setTitle(std::string_view title, platform::ImagePosition position) override;
+  void setTitle(std::string_view title, platform::StatusItemContent content) override;
   void setToolTip(std::string_view tip) override { toolTip_ = tip; }
   void setMenuProvider(std::function<platform::MenuModel()> provider) override { provider_ = std::move(provider); }
   void invalidateMenu() override { ++invalidations_; }
@@ -80,7 +80,7 @@ class FakeStatusItem : public platform::StatusItem {
   const FakeImage* image() const { return image_.get(); }
   const std::optional<std::string>& symbol() const { return symbol_; }
   const std::string& title() const { return title_; }
-  platform::ImagePosition imagePosition() const { return position_; }
+  platform::StatusItemContent content() const { return content_; }
   const std::string& toolTip() const { return toolTip_; }
   int imageSets() const { return imageSets_; }
   int titleSets() const { return titleSets_; }
@@ -106,11 +106,11 @@ class FakeStatusItem : public platform::StatusItem {
   FakeStatusBar* bar_;
   bool hasButton_ = true;
   bool knowsGeometry_ = true;
-  platform::StatusItemLength length_ = platform::StatusItemLength::square;
+  platform::StatusItemLength length_ = platform::StatusItemLength::oneIcon;
   std::shared_ptr<FakeImage> image_;
   std::optional<std::string> symbol_;
   std::string title_;
-  platform::ImagePosition position_ = platform::ImagePosition::imageOnly;
+  platform::StatusItemContent content_ = platform::StatusItemContent::icon;
   std::string toolTip_;
   std::function<platform::MenuModel()> provider_;
   int imageSets_ = 0;

@@ -10,7 +10,7 @@ bool FakeWorkspace::openUrl(std::string_view url) {
   return openUrlResult_;
 }
 
-std::vector<int32_t> FakeWorkspace::runningApplicationPids(std::string_view applicationId) {
+std::vector<int32_t> FakeWorkspace::runningInstancePids(std::string_view applicationId) {
   auto it = instances_.find(applicationId);
   return it == instances_.end() ? std::vector<int32_t>{} : it->second;
 }
@@ -26,7 +26,7 @@ bool FakeWorkspace::reopenRunningInstance(std::string_view applicationId) {
 }
 
 void FakeWorkspace::openNewInstance(std::vector<std::string> arguments, bool activates,
-                                    std::function<void(std::optional<std::string> error)> done) {
+                                    std::function<void(platform::Result<void> started)> done) {
   launches_.push_back({std::move(arguments), activates});
   pendingDone_.push_back(std::move(done));
 }
@@ -51,7 +51,7 @@ bool FakeWorkspace::completeLaunch(std::optional<std::string> error) {
   if (pendingDone_.empty()) return false;
   auto done = std::move(pendingDone_.front());
   pendingDone_.erase(pendingDone_.begin());
-  if (done) done(std::move(error));
+  if (done) done(error ? platform::Result<void>::failure(std::move(*error)) : platform::Result<void>::success());
   return true;
 }
 

@@ -24,11 +24,11 @@ class FakeWorkspace : public platform::Workspace {
   };
 
   bool openUrl(std::string_view url) override;
-  std::vector<int32_t> runningApplicationPids(std::string_view applicationId) override;
+  std::vector<int32_t> runningInstancePids(std::string_view applicationId) override;
   bool isApplicationRunning(int32_t pid) override;
   bool reopenRunningInstance(std::string_view applicationId) override;
   void openNewInstance(std::vector<std::string> arguments, bool activates,
-                       std::function<void(std::optional<std::string> error)> done) override;
+                       std::function<void(platform::Result<void> started)> done) override;
   platform::Subscription observe(platform::WorkspaceEvent event, std::function<void()> handler) override;
 
   // Drivers.
@@ -36,7 +36,7 @@ class FakeWorkspace : public platform::Workspace {
   void setRunning(int32_t pid, bool running);
   void setOpenUrlResult(bool result) { openUrlResult_ = result; }
   void setReopenResult(bool result) { reopenResult_ = result; }
-  // Finishes the oldest outstanding launch; false when none is outstanding.
+  // Finishes the oldest outstanding launch, failed with `error` when given; false when none is outstanding.
   bool completeLaunch(std::optional<std::string> error = std::nullopt);
   void emit(platform::WorkspaceEvent event);
 
@@ -57,7 +57,7 @@ class FakeWorkspace : public platform::Workspace {
   std::vector<std::string> reopenRequests_;
   std::vector<std::string> openedUrls_;
   std::vector<LaunchRequest> launches_;
-  std::vector<std::function<void(std::optional<std::string>)>> pendingDone_;
+  std::vector<std::function<void(platform::Result<void>)>> pendingDone_;
   platform::HandlerList<void(), platform::WorkspaceEvent> observers_;
 };
 

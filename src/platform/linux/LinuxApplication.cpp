@@ -42,13 +42,13 @@ int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
   if (!gtk_init_check(nullptr, nullptr)) return 1;
   delegate_ = &delegate;
   handshake_.begin({
-      .shouldTerminate =
+      .quitRequested =
           [this] {
             platform::TerminateReply answer = platform::TerminateReply::now;
-            guarded("shouldTerminate", [&] { answer = delegate_->shouldTerminate(); });
+            guarded("quitRequested", [&] { answer = delegate_->quitRequested(); });
             return answer;
           },
-      .willTerminate = [this] { finish(); },
+      .aboutToQuit = [this] { finish(); },
   });
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     signalSources_.emplace_back(g_unix_signal_add(
@@ -61,7 +61,7 @@ int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
   }
   exportOnSessionBus();
   posts_.post([this] {
-    if (!handshake_.terminated()) guarded("didFinishLaunching", [&] { delegate_->didFinishLaunching(); });
+    if (!handshake_.terminated()) guarded("started", [&] { delegate_->started(); });
   });
   gtk_main();
   signalSources_.clear();
@@ -70,10 +70,10 @@ int LinuxApplication::run(platform::ApplicationDelegate& delegate) {
 
 void LinuxApplication::terminate() { handshake_.terminate(); }
 
-void LinuxApplication::replyToTerminate(bool proceed) { handshake_.replyToTerminate(proceed); }
+void LinuxApplication::answerQuit(bool proceed) { handshake_.answerQuit(proceed); }
 
 void LinuxApplication::finish() {
-  guarded("willTerminate", [&] { delegate_->willTerminate(); });
+  guarded("aboutToQuit", [&] { delegate_->aboutToQuit(); });
   removeTaskbarEntry();
   if (gtk_main_level() > 0) gtk_main_quit();
 }
@@ -222,7 +222,7 @@ void LinuxApplication::reopenFromTaskbar() {
 void LinuxApplication::reopen() {
   if (handshake_.terminated() || delegate_ == nullptr) return;
   const bool visible = hasVisibleWindows();
-  guarded("shouldHandleReopen", [&] { delegate_->shouldHandleReopen(visible); });
+  guarded("reopenRequested", [&] { delegate_->reopenRequested(visible); });
 }
 
 // Every instance answers on its own connection; only the one that holds the application id as a bus

@@ -34,11 +34,11 @@ class LinuxApplication : public platform::Application {
   ~LinuxApplication() override;
 
   // Initialises GTK if that has not been done, handles SIGTERM, SIGINT and SIGHUP as terminate(),
-  // tells the delegate it finished launching on the first turn and runs gtk_main. Returns 0 after
-  // willTerminate, 1 when there is no display.
+  // tells the delegate it started on the first turn and runs gtk_main. Returns 0 after
+  // aboutToQuit, 1 when there is no display.
   int run(platform::ApplicationDelegate& delegate) override;
   void terminate() override;
-  void replyToTerminate(bool proceed) override;
+  void answerQuit(bool proceed) override;
   platform::TaskbarPresence taskbarPresence() const override { return presence_; }
   void setTaskbarPresence(platform::TaskbarPresence presence) override;
   void activate() override;

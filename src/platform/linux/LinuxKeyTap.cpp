@@ -64,7 +64,7 @@ class Tap : public platform::KeyTapHandle {
     // Some servers flag repeats on raw events; where they do not, a key already down is a repeat.
     const bool repeat = (flags & XIKeyRepeat) != 0 || down_.test(static_cast<size_t>(detail));
     down_.set(static_cast<size_t>(detail));
-    if (handler_) handler_({platform::KeyTapEventKind::keyDown, repeat, pressUptime(timeMs)});
+    if (handler_) handler_({repeat, pressUptime(timeMs)});
   }
 
   platform::MainLoop& loop_;

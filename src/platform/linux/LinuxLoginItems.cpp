@@ -124,7 +124,7 @@ platform::Result<void> LinuxLoginItems::disable() {
   return Done::success();
 }
 
-void LinuxLoginItems::openLoginItemsSettings() {
+void LinuxLoginItems::openStartupSettings() {
   g_mkdir_with_parents(directory_.c_str(), 0700);
   GCharPtr uri(g_filename_to_uri(directory_.c_str(), nullptr, nullptr));
   if (uri) g_app_info_launch_default_for_uri(uri.get(), nullptr, nullptr);

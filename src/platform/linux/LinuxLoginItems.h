@@ -7,8 +7,8 @@
 
 namespace brindlow::lnx {
 
-// Start at login through an XDG autostart entry, $XDG_CONFIG_HOME/autostart/<app id>.desktop. There is
-// no approval step on Linux: the status is enabled or notRegistered, never requiresApproval or notFound.
+// Start at login through an XDG autostart entry, $XDG_CONFIG_HOME/autostart/<app id>.desktop. The user
+// need not consent to it on Linux: the status is enabled or notRegistered, never needsUserConsent or notFound.
 // The entry is read as the settings are (a regular file only, without waiting, within a bound); anything
 // else in its place is logged once, reads as notRegistered and is never replaced.
 class LinuxLoginItems : public platform::LoginItems {
@@ -20,7 +20,7 @@ class LinuxLoginItems : public platform::LoginItems {
   platform::Result<void> enable() override;
   platform::Result<void> disable() override;
   // Opens the autostart folder in the file manager (there is no common settings page for it).
-  void openLoginItemsSettings() override;
+  void openStartupSettings() override;
 
  private:
   platform::PosixFileSystem files_;

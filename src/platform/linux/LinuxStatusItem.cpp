@@ -373,7 +373,7 @@ void LinuxStatusItem::setIconName(std::string_view symbol, std::string_view desc
   app_indicator_set_icon_full(indicator_.get(), std::string(symbol).c_str(), description_.c_str());
 }
 
-void LinuxStatusItem::setTitle(std::string_view title, platform::ImagePosition) {
+void LinuxStatusItem::setTitle(std::string_view title, platform::StatusItemContent) {
   if (!indicator_) return;
   const std::string text(title);
   app_indicator_set_label(indicator_.get(), text.c_str(), text.c_str());

@@ -50,7 +50,7 @@ class LinuxStatusItem final : public platform::StatusItem {
   bool hasButton() const override { return indicator_ != nullptr; }
   void setImage(std::shared_ptr<platform::Image> image) override;
   void setIconName(std::string_view symbol, std::string_view description) override;
-  void setTitle(std::string_view title, platform::ImagePosition position) override;
+  void setTitle(std::string_view title, platform::StatusItemContent content) override;
   void setToolTip(std::string_view tip) override;
   void setMenuProvider(std::function<platform::MenuModel()> provider) override;
   void invalidateMenu() override;

@@ -48,7 +48,7 @@ bool LinuxWorkspace::openUrl(std::string_view url) {
   return g_app_info_launch_default_for_uri(text.c_str(), nullptr, nullptr);
 }
 
-std::vector<int32_t> LinuxWorkspace::runningApplicationPids(std::string_view applicationId) {
+std::vector<int32_t> LinuxWorkspace::runningInstancePids(std::string_view applicationId) {
   const std::string id(applicationId);
   std::vector<int32_t> pids{static_cast<int32_t>(::getpid())};
   if (!g_dbus_is_name(id.c_str()) || g_dbus_is_unique_name(id.c_str())) return pids;
@@ -132,10 +132,10 @@ bool LinuxWorkspace::isApplicationRunning(int32_t pid) {
 }
 
 void LinuxWorkspace::openNewInstance(std::vector<std::string> arguments, bool,
-                                     std::function<void(std::optional<std::string> error)> done) {
-  std::optional<std::string> error;
+                                     std::function<void(platform::Result<void> started)> done) {
+  platform::Result<void> started = platform::Result<void>::success();
   if (executable_.empty()) {
-    error = "cannot find the program's own path";
+    started = platform::Result<void>::failure("cannot find the program's own path");
   } else {
     std::vector<const gchar*> argv{executable_.c_str()};
     for (const auto& a : arguments) argv.push_back(a.c_str());
@@ -146,10 +146,10 @@ void LinuxWorkspace::openNewInstance(std::vector<std::string> arguments, bool,
     GErrorOut err;
     // The subprocess reaps the child itself if we outlive it.
     auto child = adopt(g_subprocess_launcher_spawnv(launcher.get(), argv.data(), err.out()));
-    if (!child) error = err ? err.message() : std::string("the new instance did not start");
+    if (!child) started = platform::Result<void>::failure(err ? err.message() : "the new instance did not start");
   }
-  loop_.post([done = std::move(done), error] {
-    if (done) done(error);
+  loop_.post([done = std::move(done), started] {
+    if (done) done(started);
   });
 }
 

@@ -30,7 +30,7 @@ class LinuxWorkspace : public platform::Workspace {
   ~LinuxWorkspace() override;
 
   bool openUrl(std::string_view url) override;
-  std::vector<int32_t> runningApplicationPids(std::string_view applicationId) override;
+  std::vector<int32_t> runningInstancePids(std::string_view applicationId) override;
   bool isApplicationRunning(int32_t pid) override;
   // Activate of org.freedesktop.Application on the name's owner, with this launch's startup id, so that
   // the running instance reopens (LinuxApplication answers it).
@@ -38,7 +38,7 @@ class LinuxWorkspace : public platform::Workspace {
   // Runs this program again with `arguments` (the program path is added). A new process cannot be
   // told to stay in the background, so `activates` changes nothing.
   void openNewInstance(std::vector<std::string> arguments, bool activates,
-                       std::function<void(std::optional<std::string> error)> done) override;
+                       std::function<void(platform::Result<void> started)> done) override;
   platform::Subscription observe(platform::WorkspaceEvent event, std::function<void()> handler) override;
 
  private:

@@ -171,7 +171,7 @@ TEST_F(AppDelegateTest, OldProcessThatNeverEndsIsGivenFiftyRetriesThenTheNewOneQ
   EXPECT_FALSE(started());
   fakes.loop.runPosted();
   EXPECT_TRUE(fakes.application.terminated());
-  EXPECT_EQ(fakes.application.shouldTerminateAnswers(), std::vector{TerminateReply::now});
+  EXPECT_EQ(fakes.application.quitRequestedAnswers(), std::vector{TerminateReply::now});
   EXPECT_EQ(fakes.loop.pendingTimers(), 0u);
   EXPECT_TRUE(fakes.workspace.reopenRequests().empty());  // the old one is on its way out
 }
@@ -206,7 +206,7 @@ TEST_F(AppDelegateTest, SecondCopyAsksTheRunningOneToReopenThenQuitsWithoutAFlus
   EXPECT_TRUE(delegate->terminating());
   fakes.loop.runPosted();
   EXPECT_TRUE(fakes.application.terminated());
-  EXPECT_EQ(fakes.application.shouldTerminateAnswers(), std::vector{TerminateReply::now});
+  EXPECT_EQ(fakes.application.quitRequestedAnswers(), std::vector{TerminateReply::now});
   EXPECT_FALSE(started());
 }
 
@@ -230,7 +230,7 @@ TEST_F(AppDelegateTest, AnInstanceHoldingTheDataFolderKeepsASecondOneOutWhatever
   EXPECT_TRUE(fakes.workspace.reopenRequests().empty());
   fakes.loop.runPosted();
   EXPECT_TRUE(fakes.application.terminated());
-  EXPECT_EQ(fakes.application.shouldTerminateAnswers(), std::vector{TerminateReply::now});
+  EXPECT_EQ(fakes.application.quitRequestedAnswers(), std::vector{TerminateReply::now});
   EXPECT_FALSE(started());
 
 }
@@ -263,10 +263,10 @@ TEST_F(AppDelegateTest, QuitAnswersLaterAndRepliesOnceThenASecondQuitIsImmediate
   fakes.application.terminate();
   fakes.application.terminate();  // asked again before the first one finished
   fakes.loop.runPosted();
-  EXPECT_EQ(fakes.application.shouldTerminateAnswers(), (std::vector{TerminateReply::later, TerminateReply::now}));
+  EXPECT_EQ(fakes.application.quitRequestedAnswers(), (std::vector{TerminateReply::later, TerminateReply::now}));
   EXPECT_EQ(fakes.application.replies(), std::vector{true});
   EXPECT_TRUE(fakes.application.terminated());
-  EXPECT_EQ(fakes.application.willTerminateCalls(), 1);
+  EXPECT_EQ(fakes.application.aboutToQuitCalls(), 1);
   EXPECT_TRUE(delegate->terminating());
 }
 
@@ -285,7 +285,7 @@ TEST_F(AppDelegateTest, QuitWaitsForThePagesFlushAndASecondQuitEndsAtOnce) {
 
   fakes.application.terminate();
   fakes.loop.runPosted();
-  EXPECT_EQ(fakes.application.shouldTerminateAnswers(), std::vector{TerminateReply::later});
+  EXPECT_EQ(fakes.application.quitRequestedAnswers(), std::vector{TerminateReply::later});
   ASSERT_EQ(page.fakeView().scriptCalls().size(), 1u);
   EXPECT_EQ(page.lastArgument(), Json::parse(R"({"reason": "quit"})"));
   fakes.loop.advance(0.25);
@@ -304,7 +304,7 @@ TEST_F(AppDelegateTest, QuitDuringTheFlushTerminatesWithoutWaiting) {
   fakes.loop.runPosted();
   fakes.application.terminate();
   fakes.loop.runPosted();
-  EXPECT_EQ(fakes.application.shouldTerminateAnswers(), (std::vector{TerminateReply::later, TerminateReply::now}));
+  EXPECT_EQ(fakes.application.quitRequestedAnswers(), (std::vector{TerminateReply::later, TerminateReply::now}));
   EXPECT_TRUE(fakes.application.terminated());
   EXPECT_EQ(page.fakeView().scriptCalls().size(), 1u);
   // The first request was answered by the second: its flush, settling late, replies to nothing.
@@ -360,7 +360,7 @@ TEST_F(AppDelegateTest, RelaunchStartsOneNewInstanceThatWaitsForThisOne) {
   fakes.workspace.completeLaunch();
   fakes.loop.runPosted();
   EXPECT_TRUE(fakes.application.terminated());
-  EXPECT_EQ(fakes.application.shouldTerminateAnswers(), std::vector{TerminateReply::later});
+  EXPECT_EQ(fakes.application.quitRequestedAnswers(), std::vector{TerminateReply::later});
   EXPECT_TRUE(delegate->relaunching());
 }
 

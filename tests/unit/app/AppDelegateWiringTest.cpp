@@ -113,10 +113,10 @@ TEST_F(AppDelegateWiringTest, MenuPawsMakesTheItemVariableLengthWithThePawsTitle
   fake::FakeStatusItem& item = *fakes.statusBar.item();
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.menuPaws = true; }));
   EXPECT_TRUE(delegate->status()->menuPaws);
-  EXPECT_EQ(item.length(), platform::StatusItemLength::variable);
+  EXPECT_EQ(item.length(), platform::StatusItemLength::fitContent);
   EXPECT_EQ(item.title(), " 0");
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.menuPaws = false; }));
-  EXPECT_EQ(item.length(), platform::StatusItemLength::square);
+  EXPECT_EQ(item.length(), platform::StatusItemLength::oneIcon);
   EXPECT_EQ(item.title(), "");
 }
 
@@ -128,7 +128,7 @@ TEST_F(AppDelegateWiringTest, WhatTheDesktopDoesNotOfferIsNeverAskedOfIt) {
   EXPECT_FALSE(delegate->land().behavior.stationary);
   fake::FakeStatusItem& item = *fakes.statusBar.item();
   delegate->prefs().apply(patch([](PrefsPatch& p) { p.menuPaws = true; }));
-  EXPECT_EQ(item.length(), platform::StatusItemLength::square);  // the tray host sizes the item
+  EXPECT_EQ(item.length(), platform::StatusItemLength::oneIcon);  // the tray host sizes the item
   EXPECT_EQ(item.title(), " 0");                                 // the paws still show
 }
 

@@ -16,20 +16,20 @@ struct HandshakeRig {
   fake::FakeMainLoop loop;
   std::unique_ptr<TerminateHandshake> handshake = std::make_unique<TerminateHandshake>(loop);
   std::function<TerminateReply()> answer = [] { return TerminateReply::later; };
-  std::function<void()> onWillTerminate = [] {};
+  std::function<void()> onAboutToQuit = [] {};
   int asked = 0;
-  int willTerminate = 0;
+  int aboutToQuit = 0;
 
   HandshakeRig() {
-    handshake->begin({.shouldTerminate =
+    handshake->begin({.quitRequested =
                           [this] {
                             ++asked;
                             return answer();
                           },
-                      .willTerminate =
+                      .aboutToQuit =
                           [this] {
-                            ++willTerminate;
-                            onWillTerminate();
+                            ++aboutToQuit;
+                            onAboutToQuit();
                           }});
   }
 };
@@ -39,7 +39,7 @@ TEST(TerminateHandshake, AsksOnALaterTurnAndEndsOnNowOrAYes) {
     const char* name;
     TerminateReply answer;
     std::optional<bool> reply;  // given after the ask
-    int willTerminate;
+    int aboutToQuit;
   };
   for (const Case& c : std::vector<Case>{{"now", TerminateReply::now, std::nullopt, 1},
                                          {"later then yes", TerminateReply::later, true, 1},
@@ -53,51 +53,51 @@ TEST(TerminateHandshake, AsksOnALaterTurnAndEndsOnNowOrAYes) {
     rig.loop.runPosted();
     EXPECT_EQ(rig.asked, 1);
     if (c.reply) {
-      rig.handshake->replyToTerminate(*c.reply);
-      EXPECT_EQ(rig.willTerminate, 0);  // a yes finishes on the next turn
+      rig.handshake->answerQuit(*c.reply);
+      EXPECT_EQ(rig.aboutToQuit, 0);  // a yes finishes on the next turn
       rig.loop.runPosted();
     }
-    EXPECT_EQ(rig.willTerminate, c.willTerminate);
-    EXPECT_EQ(rig.handshake->terminated(), c.willTerminate == 1);
+    EXPECT_EQ(rig.aboutToQuit, c.aboutToQuit);
+    EXPECT_EQ(rig.handshake->terminated(), c.aboutToQuit == 1);
     EXPECT_EQ(rig.handshake->awaitingReply(), c.answer == TerminateReply::later && !c.reply);
   }
 }
 
-TEST(TerminateHandshake, AReplyInsideShouldTerminateIsHeldUntilItAnswers) {
+TEST(TerminateHandshake, AReplyInsideQuitRequestedIsHeldUntilItAnswers) {
   HandshakeRig rig;
   rig.answer = [&] {
-    rig.handshake->replyToTerminate(true);
+    rig.handshake->answerQuit(true);
     EXPECT_FALSE(rig.handshake->awaitingReply());
     return TerminateReply::later;
   };
   rig.handshake->terminate();
   rig.loop.runPosted();
-  EXPECT_EQ(rig.willTerminate, 1);
+  EXPECT_EQ(rig.aboutToQuit, 1);
 
   // An answer of `now` wins over a refusal given while it was being decided.
   HandshakeRig other;
   other.answer = [&] {
-    other.handshake->replyToTerminate(false);
+    other.handshake->answerQuit(false);
     return TerminateReply::now;
   };
   other.handshake->terminate();
   other.loop.runPosted();
-  EXPECT_EQ(other.willTerminate, 1);
+  EXPECT_EQ(other.aboutToQuit, 1);
 }
 
-TEST(TerminateHandshake, ATerminateOrReplyFromInsideWillTerminateDoesNothing) {
+TEST(TerminateHandshake, ATerminateOrReplyFromInsideAboutToQuitDoesNothing) {
   HandshakeRig rig;
   rig.answer = [] { return TerminateReply::now; };
-  rig.onWillTerminate = [&] {
+  rig.onAboutToQuit = [&] {
     EXPECT_TRUE(rig.handshake->terminated());
     rig.handshake->terminate();
-    rig.handshake->replyToTerminate(true);
+    rig.handshake->answerQuit(true);
   };
   rig.handshake->terminate();
   rig.handshake->terminate();  // a second request already on its way
   rig.loop.runPosted();
   rig.loop.runPosted();
-  EXPECT_EQ(rig.willTerminate, 1);
+  EXPECT_EQ(rig.aboutToQuit, 1);
   EXPECT_EQ(rig.asked, 1);  // the delegate is not asked again once it is terminating
 }
 
@@ -123,7 +123,7 @@ TEST(TerminateHandshake, NothingHappensBeforeBegin) {
   fake::FakeMainLoop loop;
   TerminateHandshake handshake(loop);
   handshake.terminate();
-  handshake.replyToTerminate(true);
+  handshake.answerQuit(true);
   loop.runPosted();
   EXPECT_FALSE(handshake.terminated());
 }

@@ -21,10 +21,10 @@ class UrlRecorder : public platform::Workspace {
     opened.emplace_back(url);
     return opens;
   }
-  std::vector<int32_t> runningApplicationPids(std::string_view) override { return {}; }
+  std::vector<int32_t> runningInstancePids(std::string_view) override { return {}; }
   bool isApplicationRunning(int32_t) override { return false; }
   bool reopenRunningInstance(std::string_view) override { return false; }
-  void openNewInstance(std::vector<std::string>, bool, std::function<void(std::optional<std::string>)>) override {}
+  void openNewInstance(std::vector<std::string>, bool, std::function<void(platform::Result<void>)>) override {}
   platform::Subscription observe(platform::WorkspaceEvent, std::function<void()>) override { return {}; }
 
   bool opens = true;

@@ -210,19 +210,6 @@ TEST_F(KeyCounterTest, StopDropsTheOpenBatchAndRestartsFresh) {
   EXPECT_EQ(batches[0].event.n, 1);
 }
 
-TEST_F(KeyCounterTest, DisabledTapIsEnabledAgain) {
-  ASSERT_TRUE(counter->start());
-  for (auto kind : {platform::KeyTapEventKind::disabledByTimeout, platform::KeyTapEventKind::disabledByUserInput}) {
-    tap.emitDisabled(kind);
-    EXPECT_TRUE(tap.taps()[0]->enabled);
-  }
-  EXPECT_EQ(tap.taps()[0]->setEnabledCalls, (std::vector<bool>{true, true}));
-  tap.emitOther();
-  keyAt(0);
-  loop.advance(1);
-  ASSERT_EQ(batches.size(), 1u);
-}
-
 TEST_F(KeyCounterTest, ReleasedCounterStopsTheTapAndItsFlushDoesNothing) {
   ASSERT_TRUE(counter->start());
   keyAt(0);

@@ -22,7 +22,7 @@
 namespace brindlow {
 namespace {
 
-using platform::ImagePosition;
+using platform::StatusItemContent;
 using platform::MenuItemModel;
 using platform::MenuModel;
 using Kind = MenuItemModel::Kind;
@@ -97,7 +97,7 @@ class StatusItemControllerTest : public ::testing::Test {
 };
 
 TEST_F(StatusItemControllerTest, StartsAsSquareItemWithSymbolAndToolTip) {
-  EXPECT_EQ(item->length(), platform::StatusItemLength::square);
+  EXPECT_EQ(item->length(), platform::StatusItemLength::oneIcon);
   EXPECT_EQ(item->toolTip(), "app.name");
   EXPECT_TRUE(item->symbol());
   EXPECT_EQ(item->imageSets(), 1);
@@ -279,7 +279,7 @@ TEST_F(StatusItemControllerTest, PawsTitleIsTouchedOnlyOnChange) {
   controller->status = sampleStatus();  // paws 1234.5
   controller->updatePawsTitle();
   EXPECT_EQ(item->title(), " 1,235");
-  EXPECT_EQ(item->imagePosition(), ImagePosition::imageLeft);
+  EXPECT_EQ(item->content(), StatusItemContent::iconAndTitle);
   controller->status->paws = 1235.2;
   controller->updatePawsTitle();
   EXPECT_EQ(item->titleSets(), 2);
@@ -287,7 +287,7 @@ TEST_F(StatusItemControllerTest, PawsTitleIsTouchedOnlyOnChange) {
   controller->menuPaws = false;
   controller->updatePawsTitle();
   EXPECT_EQ(item->title(), "");
-  EXPECT_EQ(item->imagePosition(), ImagePosition::imageOnly);
+  EXPECT_EQ(item->content(), StatusItemContent::icon);
   EXPECT_EQ(item->titleSets(), 3);
 }
 

@@ -55,7 +55,7 @@ TEST_F(PrefsStoreTest, FreshInstallReadsTheRegisteredDefaults) {
   EXPECT_FALSE(p.dockIcon);
   EXPECT_TRUE(defaults.writes().empty());
 
-  for (auto [status, on] : {std::pair{LoginItemStatus::enabled, true}, {LoginItemStatus::requiresApproval, false},
+  for (auto [status, on] : {std::pair{LoginItemStatus::enabled, true}, {LoginItemStatus::needsUserConsent, false},
                             {LoginItemStatus::notFound, false}, {LoginItemStatus::notRegistered, false}}) {
     login.currentStatus = status;
     EXPECT_EQ(store.load().launchAtLogin, on);
@@ -173,7 +173,7 @@ TEST_F(PrefsStoreTest, LaunchAtLoginGoesThroughTheLoginItemService) {
 }
 
 TEST_F(PrefsStoreTest, PendingApprovalOpensTheSettingsAndReadsOff) {
-  login.statusAfterRegister = LoginItemStatus::requiresApproval;
+  login.statusAfterRegister = LoginItemStatus::needsUserConsent;
   PrefsPatch on;
   on.launchAtLogin = true;
   EXPECT_FALSE(store.apply(on).launchAtLogin);

@@ -51,7 +51,7 @@ TEST_F(SaveFileFake, PathsFollowTheDataFolderOrTheHomeFallback) {
   EXPECT_TRUE(fs.calls().empty());
 
   FakeFileSystem bare;
-  bare.supportDirectory.reset();
+  bare.dataFolderPath.reset();
   bare.home = "/u";
   EXPECT_EQ(SaveFile(bare).main(), "/u/.local/share/Brindlow/save.json");
 }

@@ -16,7 +16,7 @@ inline void PrintTo(const WorkspaceBehavior& b, std::ostream* os) {
       << (b.outOfSwitcher ? " outOfSwitcher" : "") << (b.besideFullscreen ? " besideFullscreen" : "") << " }";
 }
 inline void PrintTo(StatusItemLength length, std::ostream* os) {
-  *os << (length == StatusItemLength::square ? "square" : "variable");
+  *os << (length == StatusItemLength::oneIcon ? "oneIcon" : "fitContent");
 }
 
 }  // namespace brindlow::platform
