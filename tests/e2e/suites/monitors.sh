@@ -39,6 +39,8 @@ unplug() { xrandr --output DUMMY1 --off; }
 replug() { xrandr --output DUMMY1 --mode 1024x768 --pos "1280x$secondY"; }
 shoot() { import -window root "$WORK/$1.png"; }
 monitorsAre() { xrandr --listmonitors | grep -q "$1"; }
+# pointerStaysAt X Y: the pointer, moved to (X, Y), is still there a second later.
+pointerStaysAt() { xdotool mousemove "$1" "$2" && sleep 1 && xdotool getmouselocation | grep -q "^x:$1 y:$2 "; }
 
 # backOnFirst: the last summon came to a point on the first screen, and the pet stands there on its
 # bottom as the page put it (the point is the pointer, which the X server or the window manager
@@ -57,7 +59,9 @@ runLayout() {  # runLayout NAME SECOND-Y
   xrandr --output DUMMY1 --pos "1280x$secondY"
   await "$layout: the second monitor moves to (1280, $secondY)" 10 monitorsAre "1024/[0-9]*x768/[0-9]*+1280+$secondY" \
     -- xrandr --listmonitors
-  xdotool mousemove 1700 400
+  # KWin keeps the pointer where it was on its output when it lays the outputs out again, which it
+  # does a moment after the server moved them: the pointer counts as placed once it stays put.
+  await "$layout: the pointer stays at (1700, 400)" 10 pointerStaysAt 1700 400 -- xdotool getmouselocation
   launch "brindlow-$layout"
   awaitReady "$layout: the page reaches its ready phase" || finish
 
