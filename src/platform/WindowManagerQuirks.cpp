@@ -11,7 +11,7 @@ WindowManagerQuirks WindowManagerQuirks::of(std::string_view name, bool takesRes
              has("Xfwm4")) {
     quirks.below = BelowMode::dock;
   }
-  quirks.losesDamageOnMove = quirks.drawsUnmanagedInMapOrder = has("Mutter") || has("GNOME Shell") || has("Muffin");
+  quirks.losesDamageOnMove = has("Mutter") || has("GNOME Shell") || has("Muffin");
   quirks.raisesByMessage = takesRestackMessage;
   return quirks;
 }

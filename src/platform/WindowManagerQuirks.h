@@ -31,11 +31,6 @@ struct WindowManagerQuirks {
   // which mutter, muffin and KWin take; xfwm4 and marco do not, and take a configure request instead,
   // without which a strip shown after the pet stays above it.
   bool raisesByMessage = false;
-  // Its compositor draws unmanaged windows in the order they were mapped, whatever the X stack says,
-  // so a strip lifted (mapped) after the on-top pet would be drawn over it: windows raised above
-  // ordinary ones stay managed in the manager's above layer, under every unmanaged window (mutter,
-  // muffin).
-  bool drawsUnmanagedInMapOrder = false;
   bool operator==(const WindowManagerQuirks&) const = default;
 
   static WindowManagerQuirks of(std::string_view managerName, bool takesRestackMessage);

@@ -161,8 +161,7 @@ void LinuxToplevel::placeManaged() {
 
 void LinuxToplevel::updateMode() {
   LinuxBelowLayer* below = stack_->belowLayer();
-  const bool managedHere = below != nullptr && (lower() || (layer_ == platform::Layer::raised &&
-                                                             below->quirks().drawsUnmanagedInMapOrder));
+  const bool managedHere = below != nullptr && lower();
   const BelowMode mode = managedHere ? below->mode() : BelowMode::overrideRedirect;
   // Managers read override-redirect and the hints only when a window is mapped; the states go into
   // the window's properties only while it is unmapped.

@@ -17,7 +17,7 @@ TEST(WindowManagerQuirks, TheManagersNameDecidesTheBelowModeAndTheCompositorsWay
   struct Case {
     std::string name;
     BelowMode below;
-    bool mutterCompositor;  // loses damage on a move, draws unmanaged windows in map order
+    bool mutterCompositor;  // loses damage on a move
   };
   const std::vector<Case> cases{
       {"", BelowMode::overrideRedirect, false},  // no manager
@@ -36,7 +36,6 @@ TEST(WindowManagerQuirks, TheManagersNameDecidesTheBelowModeAndTheCompositorsWay
     const auto quirks = WindowManagerQuirks::of(c.name, false);
     EXPECT_EQ(quirks.below, c.below) << c.name;
     EXPECT_EQ(quirks.losesDamageOnMove, c.mutterCompositor) << c.name;
-    EXPECT_EQ(quirks.drawsUnmanagedInMapOrder, c.mutterCompositor) << c.name;
   }
 }
 
