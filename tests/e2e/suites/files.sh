@@ -497,6 +497,10 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 launch "$CASE"
 if await "the first instance starts" 60 logged done -- appState; then
   files() { cat "$XDG_DATA_HOME/Brindlow/save.json" "$XDG_CONFIG_HOME/brindlow/defaults.json" | md5sum; }
+  # With no tray here the taskbar entry switches on a few seconds after the start and stores that in
+  # the preferences: the files are taken once it has (a slow build says "done" before it).
+  await "the taskbar-entry fallback has stored its choice" 20 \
+    grep -q '"prefs.dockIconAuto"' "$XDG_CONFIG_HOME/brindlow/defaults.json" -- appState
   before=$(files)
   timeout 30 dbus-run-session -- "$BIN" > "$WORK/second.out" 2> "$WORK/second.err"
   second=$?
