@@ -2,6 +2,7 @@
 #include <X11/Xlib.h>
 
 #include <optional>
+#include <vector>
 
 #include "platform/WindowManagerQuirks.h"
 
@@ -27,9 +28,9 @@ class LinuxBelowLayer {
   void copyInputShapeToFrame(::Window w) const;
 
   void moveResizeAsPager(::Window w, int x, int y, int width, int height) const;
-  // To the top of its layer, through the manager: as a pager where the manager takes that (a raise
-  // request from a program may be refused), else by a raise request (WindowManagerQuirks).
-  void raiseInLayer(::Window w);
+  // To the top of their layer in this order, through the manager: as a pager where the manager takes
+  // that (a raise request from a program may be refused), else by raise requests (WindowManagerQuirks).
+  void raiseInLayer(const std::vector<::Window>& ascending);
 
  private:
   // The root child holding `w` (the manager's frame, or `w` itself), or 0 when `w` is gone.

@@ -123,7 +123,9 @@ void LinuxToplevel::ungrabServer() {
 // the requests for a managed one later anyway.
 void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
-  if (top->window_ == nullptr || !std::exchange(top->geometryPending_, false)) return;
+  if (top->window_ == nullptr) return;
+  if (std::exchange(top->mapAgainPending_, false)) top->mapAgainNow();
+  if (!std::exchange(top->geometryPending_, false)) return;
   if (!top->managed()) top->grabServer();
   const bool resize = std::exchange(top->resizePending_, false);
   top->sendGeometry(resize);
@@ -145,6 +147,24 @@ void LinuxToplevel::onAfterPaint(GdkFrameClock*, gpointer self) {
     XMoveWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), top->device_.x, top->device_.y);
   }
   top->ungrabServer();
+}
+
+void LinuxToplevel::mapAgain() {
+  if (window_ == nullptr || clock_ == nullptr || managed() || !gtk_widget_get_mapped(window_.get())) return;
+  mapAgainPending_ = true;
+  gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_PAINT);
+}
+
+void LinuxToplevel::mapAgainNow() {
+  GdkWindow* w = gtk_widget_get_window(window_.get());
+  if (w == nullptr || !GDK_IS_X11_WINDOW(w) || managed() || !gtk_widget_get_mapped(window_.get())) return;
+  // Mapped again, the window gets a new picture from the X server; the frame's paint fills it before
+  // the grab ends, so the compositor never draws it empty.
+  grabServer();
+  mappingAgain_ = true;
+  XUnmapWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w));
+  XMapWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w));
+  gdk_window_invalidate_rect(w, nullptr, TRUE);
 }
 
 void LinuxToplevel::placeManaged() {
@@ -469,6 +489,7 @@ gboolean LinuxToplevel::onConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
 
 gboolean LinuxToplevel::onMap(GtkWidget*, GdkEvent*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
+  top->mappingAgain_ = false;
   // Requests GDK sent while the unmanaged window was still counted as mapped can reach the manager
   // after it took the window in, and take it out of the below layer again (mutter, muffin).
   if (top->managed()) top->belowLost_ = true;

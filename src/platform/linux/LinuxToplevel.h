@@ -71,6 +71,12 @@ class LinuxToplevel {
   void applyInputShape() const;
   // Mapped (or to be mapped) as a managed window in the manager's below layer.
   bool managed() const { return mode_ != BelowMode::overrideRedirect; }
+  // Unmaps and maps the unmanaged window again in its next frame, under a server grab together with
+  // a full repaint, so a compositor that draws unmanaged windows in the order they were mapped draws
+  // it above the ones mapped since, and never without its picture.
+  void mapAgain();
+  // Between that unmap and the map that follows it: the window is not really gone.
+  bool mappingAgain() const { return mappingAgain_; }
 
   // The content size in logical pixels changed.
   std::function<void(int w, int h)> onContentSize;
@@ -93,6 +99,7 @@ class LinuxToplevel {
   void syncVisibility();
   void checkDisplaced();
   void repaintAfterMove() const;
+  void mapAgainNow();
   void updateMode();
   void applyMode();
   void writeStates() const;
@@ -120,6 +127,8 @@ class LinuxToplevel {
   bool geometryPending_ = false;
   bool resizePending_ = false;
   bool grabbed_ = false;
+  bool mapAgainPending_ = false;
+  bool mappingAgain_ = false;
   GdkFrameClock* clock_ = nullptr;
   platform::TaskHandle grabGuard_;
   bool boundingShaped_ = false;
