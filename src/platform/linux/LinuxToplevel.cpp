@@ -123,9 +123,7 @@ void LinuxToplevel::ungrabServer() {
 // the requests for a managed one later anyway.
 void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
-  if (top->window_ == nullptr) return;
-  if (std::exchange(top->mapAgainPending_, false)) top->mapAgainNow();
-  if (!std::exchange(top->geometryPending_, false)) return;
+  if (top->window_ == nullptr || !std::exchange(top->geometryPending_, false)) return;
   if (!top->managed()) top->grabServer();
   const bool resize = std::exchange(top->resizePending_, false);
   top->sendGeometry(resize);
@@ -153,6 +151,11 @@ void LinuxToplevel::mapAgain() {
   if (window_ == nullptr || clock_ == nullptr || managed() || !gtk_widget_get_mapped(window_.get())) return;
   mapAgainPending_ = true;
   gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_PAINT);
+}
+
+void LinuxToplevel::onMapAgain(GdkFrameClock*, gpointer self) {
+  auto* top = static_cast<LinuxToplevel*>(self);
+  if (top->window_ != nullptr && std::exchange(top->mapAgainPending_, false)) top->mapAgainNow();
 }
 
 void LinuxToplevel::mapAgainNow() {
@@ -433,6 +436,7 @@ void LinuxToplevel::onRealize(GtkWidget* widget, gpointer self) {
     if (top->clock_ != nullptr) {
       connectSignal<onBeforePaint>(top->clock_, "before-paint", top);
       connectSignal<onAfterPaint>(top->clock_, "after-paint", top);
+      connectSignal<onMapAgain>(top->clock_, "before-paint", top);
     }
   }
   top->applyMode();

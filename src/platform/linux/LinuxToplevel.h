@@ -67,6 +67,8 @@ class LinuxToplevel {
   ::Window xid() const;
   // The manager handed the withdrawn window back to the root: it may be mapped again.
   void backOnRoot();
+  // Withdrawn from a manager's frame and not yet handed back to the root.
+  bool awaitingRoot() const { return awaitingRoot_; }
   // Sets the click-through input shape again, on the window and on a manager's frame around it.
   void applyInputShape() const;
   // Mapped (or to be mapped) as a managed window in the manager's below layer.
@@ -110,6 +112,7 @@ class LinuxToplevel {
   static void onUnrealize(GtkWidget*, gpointer self);
   static void onBeforePaint(GdkFrameClock*, gpointer self);
   static void onAfterPaint(GdkFrameClock*, gpointer self);
+  static void onMapAgain(GdkFrameClock*, gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);

@@ -37,16 +37,26 @@ void WindowStack::restack(bool lowered) {
   auto order = windows_;
   std::erase_if(order, [](auto* top) { return top->xid() == 0; });
   std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });
-  // Plain requests, no round trip: raising in ascending order leaves the highest layer on top.
-  // The managed lower ones go to the top of the manager's below layer, in the same order.
+  // Plain requests, no round trip. The managed lower ones go to the top of the manager's below layer
+  // in layer order.
   std::vector<::Window> managedLower;
   for (LinuxToplevel* top : order) {
     if (lowered && top->lower() && top->managed()) managedLower.push_back(top->xid());
   }
   below_->raiseInLayer(managedLower);
   lowerUnmanaged(order);
-  for (LinuxToplevel* top : order) {
-    if (!top->lower()) XRaiseWindow(dpy_, top->xid());
+  // From the top down: the highest to the top, each other one just below the one before it, so that
+  // no step on the way puts a window over one of a higher layer for a frame.
+  // A window on its way out of a manager's frame is no sibling of the others yet.
+  const XErrorTrap trap(dpy_);
+  ::Window above = None;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if ((*it)->lower() || (*it)->awaitingRoot()) continue;
+    XWindowChanges changes{};
+    changes.sibling = above;
+    changes.stack_mode = above == None ? Above : Below;
+    XConfigureWindow(dpy_, (*it)->xid(), above == None ? CWStackMode : CWSibling | CWStackMode, &changes);
+    above = (*it)->xid();
   }
   keepDrawOrder();
 }
