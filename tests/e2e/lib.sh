@@ -304,9 +304,23 @@ startDesktop() {
     desktopFailed "$WM runs no compositor: $(lastWords "$WORK/wm.log")" "$(tail -5 "$WORK/wm.log")"
 }
 
-# The program, on the bundle $BRINDLOW_RESOURCES (tests/e2e/bundle unless the suite sets another).
+# useBundle FOLDER...: the program's resources become a copy of these folders in WORK, the files of
+# later ones over those of earlier ones and links followed, with the files the test pages share
+# (tests/e2e/page/) in its web folder. A copy, since the program serves no link that leads out of
+# the web folder.
+useBundle() {
+  export BRINDLOW_RESOURCES=$WORK/resources
+  rm -rf "$BRINDLOW_RESOURCES"
+  mkdir -p "$BRINDLOW_RESOURCES/web"
+  local folder
+  for folder in "$@"; do cp -RL "$folder"/. "$BRINDLOW_RESOURCES"/; done
+  cp "$ROOT"/tests/e2e/page/* "$BRINDLOW_RESOURCES/web/"
+}
+
+# The program, on the bundle $BRINDLOW_RESOURCES: tests/e2e/bundle unless the suite sets another.
 export XDG_DATA_HOME=$WORK/data XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache
-export BRINDLOW_RESOURCES=${BRINDLOW_RESOURCES:-$ROOT/tests/e2e/bundle} BRINDLOW_LOG_STDERR=1
+export BRINDLOW_LOG_STDERR=1
+if [ -z "${BRINDLOW_RESOURCES:-}" ]; then useBundle "$ROOT/tests/e2e/bundle"; else export BRINDLOW_RESOURCES; fi
 SAVE=$XDG_DATA_HOME/Brindlow/save.json
 
 launch() {  # launch LOG-NAME [ARGS...]: starts the program, sets APP and APP_ERR (its standard error)

@@ -47,19 +47,24 @@ LinuxWebViewConfig::~LinuxWebViewConfig() {
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), &view_);
 }
 
+template <auto OnSignal>
+void LinuxWebViewConfig::keep(std::string name, std::unique_ptr<Channel> channel, std::string_view signalPrefix) {
+  channel->owner = this;
+  channel->name = name;
+  const std::string signal = std::string(signalPrefix) + name;
+  channel->signal = SignalHandler(
+      {contentManager_.get(), connectSignal<OnSignal>(contentManager_.get(), signal.c_str(), channel.get())});
+  channels_.emplace(std::move(name), std::move(channel));
+}
+
 bool LinuxWebViewConfig::addMessageHandler(std::string name,
                                            std::function<void(const platform::ScriptMessage&)> handler) {
   if (channels_.contains(name)) return false;
   if (!webkit_user_content_manager_register_script_message_handler(contentManager_.get(), name.c_str()))
     return false;
   auto channel = std::make_unique<Channel>();
-  channel->owner = this;
-  channel->name = name;
   channel->message = std::move(handler);
-  const std::string signal = "script-message-received::" + name;
-  channel->signal = SignalHandler(
-      {contentManager_.get(), connectSignal<onMessage>(contentManager_.get(), signal.c_str(), channel.get())});
-  channels_.emplace(std::move(name), std::move(channel));
+  keep<onMessage>(std::move(name), std::move(channel), "script-message-received::");
   return true;
 }
 
@@ -72,14 +77,9 @@ bool LinuxWebViewConfig::addReplyHandler(
                                                                               nullptr))
     return false;
   auto channel = std::make_unique<Channel>();
-  channel->owner = this;
-  channel->name = name;
   channel->withReply = true;
   channel->reply = std::move(handler);
-  const std::string signal = "script-message-with-reply-received::" + name;
-  channel->signal = SignalHandler(
-      {contentManager_.get(), connectSignal<onMessageWithReply>(contentManager_.get(), signal.c_str(), channel.get())});
-  channels_.emplace(std::move(name), std::move(channel));
+  keep<onMessageWithReply>(std::move(name), std::move(channel), "script-message-with-reply-received::");
   return true;
 }
 

@@ -65,6 +65,10 @@ class LinuxWebViewConfig final : public platform::WebViewConfig {
   platform::ScriptMessage message(JSCValue* value) const;
   void holdContext(JSCValue* value);
   void remove(std::string_view name, bool withReply);
+  // Keeps the channel registered as `name`, heard through the content manager's signal of that prefix
+  // and name.
+  template <auto OnSignal>
+  void keep(std::string name, std::unique_ptr<Channel> channel, std::string_view signalPrefix);
 
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> contentManager_;

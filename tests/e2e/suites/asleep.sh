@@ -2,7 +2,7 @@
 # Screens asleep where the desktop says so: a stand-in for GNOME's display configuration service turns
 # the screens off and on, and the page hears "screensAsleep" come and go.
 startDesktop
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/asleep
+useBundle "$ROOT/tests/e2e/bundles/asleep"
 
 /usr/bin/python3 "$ROOT/tests/e2e/bundles/asleep/displayconfig.py" 0 "$WORK/owned" > "$WORK/displayconfig.log" 2>&1 &
 CONFIG=$!

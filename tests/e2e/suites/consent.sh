@@ -2,7 +2,7 @@
 # Keys are counted only after the user's yes ("perm.request"): a fresh start counts nothing, the yes
 # starts the counting, a restart keeps it and deleting the file that holds it withdraws it.
 startDesktop
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/consent
+useBundle "$ROOT/tests/e2e/bundles/consent"
 CONSENT=$XDG_CONFIG_HOME/brindlow/input-consent
 
 # pressPet PHASE: a press on the pet's hit area, after which the page saves PHASE.

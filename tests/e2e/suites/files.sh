@@ -11,8 +11,7 @@
 # Those rows list the home's files before and after.
 startDesktop
 
-export BRINDLOW_RESOURCES=$WORK/bundle
-cp -r "$ROOT/tests/e2e/bundles/files" "$BRINDLOW_RESOURCES"
+useBundle "$ROOT/tests/e2e/bundles/files"
 ln -s /etc/passwd "$BRINDLOW_RESOURCES/web/link-outside"
 ln -s inside.txt "$BRINDLOW_RESOURCES/web/link-inside"
 

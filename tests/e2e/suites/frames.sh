@@ -6,7 +6,7 @@
 # line is logged, and every request that was made is answered "origin". Frames that load a document
 # of their own are refused before they run (navigation policy, response refusal); the others run and
 # meet the frame guard.
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/frames
+useBundle "$ROOT/tests/e2e/bundles/frames"
 startDesktop
 launch brindlow
 

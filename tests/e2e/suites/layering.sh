@@ -12,7 +12,7 @@
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/layering
+useBundle "$ROOT/tests/e2e/bundles/layering"
 await "the test tool builds" 0 cc -O2 -o "$WORK/solidwindow" "$ROOT/tests/e2e/tools/solidwindow.c" -lX11
 await "the shape tool builds" 0 cc -O2 -o "$WORK/inputshape" "$ROOT/tests/e2e/tools/inputshape.c" -lX11 -lXext
 

@@ -8,9 +8,7 @@ startDesktop
 export LANG=en_US.UTF-8
 unset LANGUAGE LC_ALL LC_MESSAGES
 # The program's own string tables beside this suite's page.
-export BRINDLOW_RESOURCES=$WORK/resources
-mkdir -p "$BRINDLOW_RESOURCES"
-cp -r "$ROOT"/resources/. "$ROOT"/tests/e2e/bundles/locale/. "$BRINDLOW_RESOURCES"/
+useBundle "$ROOT/resources" "$ROOT/tests/e2e/bundles/locale"
 
 # A private system bus, where the program finds the services.
 startSystemBus

@@ -3,7 +3,7 @@
 # session bus (tests/e2e/stand-ins/session-lock.py) that disagree, in both orders, and a start while
 # the session is already locked.
 startDesktop
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/lock
+useBundle "$ROOT/tests/e2e/bundles/lock"
 
 # A private system bus, where the program finds logind.
 startSystemBus

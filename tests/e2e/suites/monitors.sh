@@ -9,7 +9,7 @@
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 installed() { local c; for c in "$@"; do command -v "$c" || return; done; }
 await "Xorg and xrandr are installed (make e2e installs them)" 0 installed Xorg xrandr || finish
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/monitors
+useBundle "$ROOT/tests/e2e/bundles/monitors"
 
 # ourWindows: "x,y,WxH" of each viewable window of ours, one a line.
 ourWindows() { petFrames | tr ' ' '\n' | grep .; }

@@ -6,7 +6,7 @@
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/placement
+useBundle "$ROOT/tests/e2e/bundles/placement"
 
 # The X round trips of the program, counted by a preloaded wrapper of libxcb's reply waits.
 tools=$ROOT/tests/e2e/tools

@@ -6,7 +6,7 @@
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/reopen
+useBundle "$ROOT/tests/e2e/bundles/reopen"
 # A software centre installed on this machine (KDE's, brought in with kwin) would take appstream://;
 # the user's own associations take them away, as a desktop without one.
 mkdir -p "$XDG_CONFIG_HOME"

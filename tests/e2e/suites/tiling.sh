@@ -5,7 +5,7 @@
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="i3"
 startDesktop
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/standing
+useBundle "$ROOT/tests/e2e/bundles/standing"
 DEFAULTS=$XDG_CONFIG_HOME/brindlow/defaults.json
 
 # ours: the X ids of the program's viewable windows (GTK names the process on each).

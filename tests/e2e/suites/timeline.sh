@@ -6,7 +6,7 @@
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/timeline
+useBundle "$ROOT/tests/e2e/bundles/timeline"
 await "the timeline tool builds" 0 cc -O2 -o "$WORK/rowtimeline" "$ROOT/tests/e2e/tools/rowtimeline.c" -lX11 -lXext
 PET_RGB=e6631b
 ROUNDS=6

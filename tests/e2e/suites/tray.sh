@@ -8,7 +8,7 @@
 # back gets the item again. A notification daemon started after the program shows a hint's markup
 # characters as they are, with the paw as its icon. MATE's panel draws the item too.
 startDesktop
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/tray
+useBundle "$ROOT/tests/e2e/bundles/tray"
 DEFAULTS=$XDG_CONFIG_HOME/brindlow/defaults.json
 dockIconOn() { [ -f "$DEFAULTS" ] && jq -e '."prefs.dockIcon" == true' "$DEFAULTS" > /dev/null 2>&1; }
 noDockIcon() { ! dockIconOn; }

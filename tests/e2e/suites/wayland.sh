@@ -4,7 +4,7 @@
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="weston"
 startDesktop
-export BRINDLOW_RESOURCES=$ROOT/tests/e2e/bundles/standing
+useBundle "$ROOT/tests/e2e/bundles/standing"
 
 # shoot NAME: weston's own picture of the whole screen, Wayland and X windows alike, as NAME.png.
 shoot() {
