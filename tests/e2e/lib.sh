@@ -406,6 +406,15 @@ pixel() { convert "$WORK/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
 pixels() { local p; for p in "${@:2}"; do printf '%s %s  ' "$p" "$(pixel "$1" "${p%,*}" "${p#*,}")"; done; echo; }
 # ourTopLevels: the program's windows in the X server's tree (what is there when petWindow finds none).
 ourTopLevels() { xwininfo -root -tree | grep -i brindlow | head -5; }
+# entryWindow: the X id of the taskbar entry, the managed window titled "Brindlow"; false when there
+# is none.
+entryWindow() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
+    xprop -id "$w" WM_NAME 2> /dev/null | grep -q '= "Brindlow"$' && echo "$w" && return 0
+  done
+  return 1
+}
 # pointerWindow: the top level that takes pointer events at the pointer's place (input shapes count).
 pointerWindow() {
   python3 - << 'EOF'

@@ -95,9 +95,33 @@ void LinuxToplevel::apply(bool resize, bool display) {
 }
 
 void LinuxToplevel::sendGeometry(bool resize) {
-  gtk_window_move(GTK_WINDOW(window_.get()), requested_.x, requested_.y);
-  moveToDevicePosition();
-  if (resize) gtk_window_resize(GTK_WINDOW(window_.get()), requested_.w, requested_.h);
+  GdkWindow* w = gtk_widget_get_window(window_.get());
+  if (managed() || w == nullptr || !GDK_IS_X11_WINDOW(w) || !gtk_widget_get_mapped(window_.get())) {
+    gtk_window_move(GTK_WINDOW(window_.get()), requested_.x, requested_.y);
+    moveToDevicePosition();
+    if (resize) gtk_window_resize(GTK_WINDOW(window_.get()), requested_.w, requested_.h);
+    return;
+  }
+  // One request with the whole new frame, in device pixels. Each request is a configure a compositor
+  // may draw on its own: GTK moves first and resizes after, and for the moment in between the old
+  // picture stood at the new corner (the pet at the wide window's left edge as a walk starts, beside
+  // its place as the window narrows). With static bit gravity a single move and resize keeps every
+  // pixel of the pet where it is on the screen until the next picture paints it there again.
+  Display* dpy = GDK_WINDOW_XDISPLAY(w);
+  const int s = std::max(1, gtk_widget_get_scale_factor(window_.get()));
+  if (!resize) {
+    XMoveWindow(dpy, GDK_WINDOW_XID(w), device_.x, device_.y);
+    return;
+  }
+  XMoveResizeWindow(dpy, GDK_WINDOW_XID(w), device_.x, device_.y, static_cast<unsigned>(requested_.w * s),
+                    static_cast<unsigned>(requested_.h * s));
+  // GDK takes an unmanaged window's new size at once, so this frame paints the whole new picture; the
+  // size it sends is the one just set, so the server changes nothing. GTK is told the same size, or its
+  // next layout would ask for the old one again. Its position it never learns from us: GTK would send
+  // it in whole logical pixels, a second configure.
+  gdk_window_resize(w, requested_.w, requested_.h);
+  gtk_window_resize(GTK_WINDOW(window_.get()), requested_.w, requested_.h);
+  gdk_window_invalidate_rect(w, nullptr, TRUE);
 }
 
 void LinuxToplevel::grabServer() {
@@ -125,27 +149,10 @@ void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
   if (top->window_ == nullptr || !std::exchange(top->geometryPending_, false)) return;
   if (!top->managed()) top->grabServer();
-  const bool resize = std::exchange(top->resizePending_, false);
-  top->sendGeometry(resize);
-  if (resize && top->grabbed_) {
-    // GDK takes an unmanaged window's size at once, so this frame paints the whole new picture; left
-    // to GTK's layout, the frame would paint only within the old size and the rest a frame later.
-    GdkWindow* w = gtk_widget_get_window(top->window_.get());
-    const Geometry& r = top->requested_;
-    gdk_window_move_resize(w, r.x, r.y, r.w, r.h);
-    gdk_window_invalidate_rect(w, nullptr, TRUE);
-  }
+  top->sendGeometry(std::exchange(top->resizePending_, false));
 }
 
-void LinuxToplevel::onAfterPaint(GdkFrameClock*, gpointer self) {
-  auto* top = static_cast<LinuxToplevel*>(self);
-  if (!top->grabbed_) return;
-  // GTK's own configure request of this frame placed the window in whole logical pixels.
-  if (GdkWindow* w = top->window_ != nullptr ? gtk_widget_get_window(top->window_.get()) : nullptr) {
-    XMoveWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), top->device_.x, top->device_.y);
-  }
-  top->ungrabServer();
-}
+void LinuxToplevel::onAfterPaint(GdkFrameClock*, gpointer self) { static_cast<LinuxToplevel*>(self)->ungrabServer(); }
 
 void LinuxToplevel::mapAgain() {
   if (window_ == nullptr || clock_ == nullptr || managed() || !gtk_widget_get_mapped(window_.get())) return;

@@ -91,7 +91,8 @@ class LinuxToplevel {
     int x = 0, y = 0;
   };
   void apply(bool resize, bool display);
-  // Sends the requested position and size to the X server (GDK, then the device pixel left over).
+  // Sends the requested position and size to the X server: an unmanaged window on screen in one
+  // request in device pixels, otherwise through GTK and then the device pixel left over.
   void sendGeometry(bool resize);
   void moveToDevicePosition() const;
   // The X server handles nobody else's requests (a compositor's) while it holds the grab.

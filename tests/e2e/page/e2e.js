@@ -45,3 +45,35 @@ async function go(n = 1) {
   while (report.keys < keysSeen + n) await sleep(50);
   keysSeen = report.keys;
 }
+
+// A right click on the pet asks for the menu, as a pet page does where the tray may be missing; each
+// one is counted in report.contextMenus and saved.
+function menuOnRightClick() {
+  report.contextMenus = 0;
+  document.getElementById("pet").addEventListener("contextmenu", (e) => {
+    e.preventDefault();
+    post("menu.context");
+    report.contextMenus += 1;
+    save();
+  });
+}
+
+// Runs `step` every 1/60 s, as a walking pet is placed; returns the function that stops it.
+function everyFrame(step) {
+  const timer = setInterval(step, 1000 / 60);
+  return () => clearInterval(timer);
+}
+// Runs step(i) for i from 1 to `count`, one every 1/60 s; settles after the last.
+function steps(count, step) {
+  return new Promise((resolve) => {
+    let i = 0;
+    const stop = everyFrame(() => {
+      i += 1;
+      step(i);
+      if (i >= count) {
+        stop();
+        resolve();
+      }
+    });
+  });
+}

@@ -99,13 +99,7 @@ if await "gtk-launch $APP_ID starts the installed program (status $launched)" 15
   # The sample page places the pet on the bottom of the screen after its hello: the panel shows only then.
   onFloor() { PET=$(petWindow) && [ "$(geometryOf "$PET" | cut -d, -f2)" = 616 ]; }
   expect "the installed page says hello and stands the pet on the screen bottom" 30 onFloor -- petFrames
-  # The taskbar entry is the managed window titled "Brindlow"; WM_CLASS is "instance", "class".
-  entryWindow() {
-    for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
-      xprop -id "$w" WM_NAME 2> /dev/null | grep -q '= "Brindlow"$' && echo "$w" && return 0
-    done
-    return 1
-  }
+  # The taskbar entry's WM_CLASS is "instance", "class".
   entryClass() { local w; w=$(entryWindow) && xprop -id "$w" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p'; }
   classNamed() { local c; c=$(entryClass) && grep -qx "StartupWMClass=$c" "$entry"; }
   classes() { echo "the entry's window: $(entryClass)"; grep StartupWMClass "$entry"; }

@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # Every frame of a walk's start and end, as the compositor drew it: the screen's row through the pet
 # is read every few milliseconds while the window widens into the wide window (a walk starts) and
-# while it narrows back (2 s after the walk's last step), and no single sample may show the pet
-# outside the span between its old and its new place; at scale 1 and at scale 2 (half points).
+# while it narrows back (2 s after the walk's last step), and every single sample must show the pet,
+# only within the span between its old and its new place; at scale 1 and at scale 2 (half points).
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
 startDesktop
@@ -10,12 +10,12 @@ useBundle "$ROOT/tests/e2e/bundles/timeline"
 await "the timeline tool builds" 0 cc -O2 -o "$WORK/rowtimeline" "$ROOT/tests/e2e/tools/rowtimeline.c" -lX11 -lXext
 PET_RGB=e6631b
 ROUNDS=6
-# Where a compositor still draws the old picture in the new frame for a frame, the counts are reported
-# without a verdict: walk starts under every manager, narrowings under mutter, muffin and kwin_x11 and
-# at scale 2 (where a sample can still show the pet a device pixel beside its place).
-JUDGED_STARTS=""
-JUDGED_ENDS="openbox xfwm4 marco"
-judged() { [ "$scale" = 1 ] && [[ " $1 " == *" ${E2E_WM:-openbox} "* ]]; }
+# mutter and muffin are not judged: their compositor can draw a window's old picture at its new
+# frame for a frame when the frame moves and resizes at once (the pet at the wide window's left edge
+# as a walk starts); the counts are reported all the same.
+JUDGED_STARTS="openbox xfwm4 marco kwin_x11"
+JUDGED_ENDS="openbox xfwm4 marco kwin_x11"
+judged() { [[ " $1 " == *" ${E2E_WM:-openbox} "* ]]; }
 
 # startSampling NAME ROW FROM TO: reads ROW in the background into $WORK/NAME.timeline, judging the
 # columns FROM..TO-1; returns once the first sample is taken.
@@ -25,10 +25,11 @@ startSampling() {
   PIDS+=("$sampler")
   waitFor 5 grep -q '^sampling' "$WORK/$1.timeline"
 }
-# stopSampling NAME: ends the sampling; true when no sample showed the pet outside its columns.
+# stopSampling NAME: ends the sampling; true when every sample showed the pet, and only within its
+# columns (a frame without the pet is a flash too).
 stopSampling() {
   kill -TERM "$sampler"
-  wait "$sampler"
+  wait "$sampler" && [ "$(awk '/^samples/ {print $4}' "$WORK/$1.timeline")" = 0 ]
 }
 summaryOf() { sed -n 's/^samples //p' "$WORK/$1.timeline"; }
 medianGap() { awk '/^samples/ {print $8}' "$WORK/$1.timeline"; }
@@ -68,13 +69,13 @@ timeline() {  # timeline SCALE-LABEL
     gaps+=("$(medianGap "end-$1-$round")")
     check "$1, walk $round: the window narrowed back to the pet" petWindow "$side" "$side" -- petFrames
   done
-  echo "# timeline [${E2E_WM:-openbox}] $1: walk starts showing the pet elsewhere $starts/$ROUNDS, narrowings $ends/$ROUNDS"
+  echo "# timeline [${E2E_WM:-openbox}] $1: walk starts showing the pet elsewhere or nowhere $starts/$ROUNDS, narrowings $ends/$ROUNDS"
   if judged "$JUDGED_STARTS"; then
-    check "$1: in $ROUNDS walk starts no sample shows the pet outside the span of its walk" test "$starts" -eq 0 \
+    check "$1: in $ROUNDS walk starts every sample shows the pet, within the span of its walk" test "$starts" -eq 0 \
       -- printf '%s\n' "${startBad[@]}"
   fi
   if judged "$JUDGED_ENDS"; then
-    check "$1: in $ROUNDS narrowings no sample shows the pet outside its place" test "$ends" -eq 0 \
+    check "$1: in $ROUNDS narrowings every sample shows the pet at its place" test "$ends" -eq 0 \
       -- printf '%s\n' "${endBad[@]}"
   fi
   local slow

@@ -12,13 +12,8 @@ useBundle "$ROOT/tests/e2e/bundles/tray"
 DEFAULTS=$XDG_CONFIG_HOME/brindlow/defaults.json
 dockIconOn() { [ -f "$DEFAULTS" ] && jq -e '."prefs.dockIcon" == true' "$DEFAULTS" > /dev/null 2>&1; }
 noDockIcon() { ! dockIconOn; }
-# The taskbar entry is a managed window of its own, titled "Brindlow".
-taskbarEntry() {
-  for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
-    xprop -id "$w" WM_NAME 2> /dev/null | grep -q '= "Brindlow"$' && return 0
-  done
-  return 1
-}
+# The taskbar entry is a managed window of its own.
+taskbarEntry() { entryWindow > /dev/null; }
 noTaskbarEntry() { ! taskbarEntry; }
 # popupMenu CLASS: a menu of that program (the panel's plugin, or ours) is open on the screen.
 popupMenu() {
@@ -130,12 +125,6 @@ startApp bare
 expect "with neither a host nor a tray the taskbar entry switches on after 4 s" 8 dockIconOn -- defaults
 expect "and its taskbar entry window appears" 5 taskbarEntry -- ourTopLevels
 # The entry's icon is the application's (orange with a green ground), not the toolkit's generic one.
-entryWindow() {
-  for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
-    xprop -id "$w" WM_NAME 2> /dev/null | grep -q '= "Brindlow"$' && echo "$w" && return 0
-  done
-  return 1
-}
 near() {  # near "r,g,b,a" R G B: within 24 of each channel, opaque
   local r g b a
   IFS=, read -r r g b a <<< "$1"
