@@ -109,8 +109,15 @@ void LinuxBelowLayer::moveResizeAsPager(::Window w, int x, int y, int width, int
 void LinuxBelowLayer::raiseInLayer(const std::vector<::Window>& ascending) {
   if (ascending.empty()) return;
   if (!quirks().raisesByMessage) {
-    // Configure requests, which the manager applies within the layer.
-    for (const ::Window w : ascending) XRaiseWindow(dpy_, w);
+    // Configure requests, which the manager applies within the layer. marco ignores one from a window
+    // used less recently than the active window of another program (a click on the desktop after our
+    // last event left a strip over the pet): each window's user time is the latest the server told.
+    GdkDisplay* display = gdk_x11_lookup_xdisplay(dpy_);
+    for (const ::Window w : ascending) {
+      GdkWindow* ours = display != nullptr ? gdk_x11_window_lookup_for_display(display, w) : nullptr;
+      if (ours != nullptr && serverTime_ != CurrentTime) gdk_x11_window_set_user_time(ours, static_cast<guint32>(serverTime_));
+      XRaiseWindow(dpy_, w);
+    }
     return;
   }
   // From the top down: the highest to the top of the layer, each other one just below the one before

@@ -31,6 +31,8 @@ class LinuxBelowLayer {
   // To the top of their layer in this order, through the manager: as a pager where the manager takes
   // that (a raise request from a program may be refused), else by raise requests (WindowManagerQuirks).
   void raiseInLayer(const std::vector<::Window>& ascending);
+  // The time of an event the server just sent: no user action we take part in came later.
+  void noteServerTime(Time time) { serverTime_ = time; }
 
  private:
   // The root child holding `w` (the manager's frame, or `w` itself), or 0 when `w` is gone.
@@ -42,6 +44,7 @@ class LinuxBelowLayer {
   std::optional<WindowManagerQuirks> quirks_;
   bool desktopKnown_ = false;
   ::Window desktopFrame_ = 0;
+  Time serverTime_ = CurrentTime;
 };
 
 }  // namespace brindlow::lnx

@@ -96,6 +96,8 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
   const bool clientsChanged = ev->type == PropertyNotify && ev->xproperty.window == stack->root_ &&
                               ev->xproperty.atom == stack->clientList_;
   if (managedCameOrWent || clientsChanged) stack->below_->desktopsChanged();
+  // The active window changes on the root too: its time is no earlier than the user's last action.
+  if (ev->type == PropertyNotify && ev->xproperty.window == stack->root_) stack->below_->noteServerTime(ev->xproperty.time);
   // Another window manager took over: its quirks are told again.
   if (ev->type == PropertyNotify && ev->xproperty.window == stack->root_ &&
       ev->xproperty.atom == stack->managerCheck_) {

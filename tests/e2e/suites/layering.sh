@@ -269,14 +269,15 @@ checkReachesDesktop "on top, a click on the pet beside its hit area reaches the 
 pointTo 150 650
 expect "on top, the pet takes the mouse over its hit area" 5 takesMouse -- "$WORK/inputshape" "$pet"
 xdotool mousemove 5 5
-# The key that goes on lifts the strip again, and on-top goes off right after: mutter and muffin can map
-# the dropped strip after the pet that went into their below layer with it, on top of it, for a frame
-# or two until the pet is raised again.
+# The key that goes on lifts the strip again, and on-top goes off right after: mutter, muffin and marco
+# can map the dropped strip after the pet that went into their below layer with it (marco hands the
+# strip it just let go of back to the root only then), on top of it, for a frame or two until the pet
+# is raised again.
 watchFeet
 goOn
 waitPhase placedAgain
 ownOrder "on-top off, after a new placement"
-feetJudged "on-top off, a new placement" remapped "mutter muffin"
+feetJudged "on-top off, a new placement" remapped "mutter muffin marco"
 
 terminate
 check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState
