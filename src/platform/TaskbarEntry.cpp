@@ -17,4 +17,8 @@ bool keptMinimised(const Look& look) {
   return !look.viewable || (look.width <= kSmallSide && look.height <= kSmallSide);
 }
 
+bool restored(const Look& before, const Look& now, bool settled) {
+  return before.hidden && !now.hidden && (settled || keptMinimised(before));
+}
+
 }  // namespace brindlow::TaskbarEntry

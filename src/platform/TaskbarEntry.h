@@ -22,4 +22,10 @@ struct Look {
 // the hidden state counts only for a window that is not seen or still at a small size.
 bool keptMinimised(const Look& look);
 
+// Whether a change of the entry's state is the user restoring it from the taskbar: the hidden state
+// going away from an entry the manager kept minimised (`settled`: it was judged so before). While the
+// entry maps the manager may still be placing it: KWin 6 writes hidden, takes it away and writes it
+// again before the entry has any WM_STATE.
+bool restored(const Look& before, const Look& now, bool settled);
+
 }  // namespace brindlow::TaskbarEntry

@@ -109,7 +109,7 @@ void LinuxApplication::showTaskbarEntry() {
   gtk_widget_add_events(entry, GDK_PROPERTY_CHANGE_MASK);
   connectSignal<onEntryProperty>(entry, "property-notify-event", this);
   connectSignal<onDelete>(entry, "delete-event", this);
-  entryHidden_ = false;
+  entryLook_ = {};
   entryIconic_ = false;
   gtk_window_iconify(window);  // before mapping: it maps straight into the taskbar
   gtk_widget_show(entry);
@@ -131,8 +131,9 @@ void LinuxApplication::removeTaskbarEntry() {
   taskbarEntry_.reset();
 }
 
-// A restore is the window manager taking _NET_WM_STATE_HIDDEN away. GDK's own iconified state is no
-// guide: it also ends at a MapNotify, and a compositing manager (mutter) maps minimized windows.
+// A restore is the window manager taking _NET_WM_STATE_HIDDEN away from the settled entry. GDK's own
+// iconified state is no guide: it also ends at a MapNotify, and a compositing manager (mutter) maps
+// minimized windows.
 gboolean LinuxApplication::onEntryProperty(GtkWidget* widget, GdkEventProperty* event, gpointer data) {
   auto* self = static_cast<LinuxApplication*>(data);
   GdkWindow* window = gtk_widget_get_window(widget);
@@ -140,8 +141,8 @@ gboolean LinuxApplication::onEntryProperty(GtkWidget* widget, GdkEventProperty* 
   const bool wmState = event->atom == gdk_atom_intern_static_string("WM_STATE");
   if (!wmState && event->atom != gdk_atom_intern_static_string("_NET_WM_STATE")) return FALSE;
   const TaskbarEntry::Look look = lookOf(window);
-  const bool restored = self->entryHidden_ && !look.hidden;
-  self->entryHidden_ = look.hidden;
+  const bool restored = TaskbarEntry::restored(self->entryLook_, look, self->entryIconic_);
+  self->entryLook_ = look;
   self->entryStateChanged(look);
   if (restored) self->later(&LinuxApplication::reopenFromTaskbar);
   return FALSE;

@@ -69,7 +69,7 @@ class LinuxApplication : public platform::Application {
   platform::TaskbarPresence presence_ = platform::TaskbarPresence::listed;
   platform::TerminateHandshake handshake_;
   ToplevelPtr taskbarEntry_;
-  bool entryHidden_ = false;  // as the window manager last said (_NET_WM_STATE_HIDDEN)
+  TaskbarEntry::Look entryLook_;  // as the window manager last said
   bool entryIconic_ = false;  // the window manager has kept the entry minimised
   bool entryRefused_ = false;  // it could not: no entry for the rest of the run
   platform::TaskHandle entryCheck_;  // judges the entry once the manager has had a moment

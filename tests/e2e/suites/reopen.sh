@@ -66,7 +66,10 @@ taskbarEntry() {
   done | head -1
 }
 entryShown() { [ -n "$(taskbarEntry)" ]; }
+beforeEntry=$(settings)
 if await "the taskbar entry is shown when there is no tray" 10 entryShown -- ourTopLevels; then
+  # The manager's own steps while it maps the entry minimised are no restore (KWin 6 shows it for a moment).
+  check "the entry's appearance asks the page nothing" askedOnce "$beforeEntry" -- savedValue .menus
   before=$(settings)
   xdotool windowactivate "$(taskbarEntry)" 2> /dev/null
   check "restoring the taskbar entry asks the page once for its settings" askedOnce $((before + 1)) -- savedValue .menus

@@ -34,5 +34,26 @@ TEST(TaskbarEntry, KeptMinimisedByIconicStateOrHiddenWhileUnseenOrSmall) {
   for (const auto& c : cases) EXPECT_EQ(TaskbarEntry::keptMinimised(c.look), c.minimised) << c.name;
 }
 
+TEST(TaskbarEntry, RestoredOnlyWhenAMinimisedEntryLosesItsHiddenState) {
+  const Look iconic{WmState::iconic, true, false, 1, 1};
+  const Look mutterMinimised{WmState::normal, true, true, 1, 1};
+  const Look unmanagedHidden{std::nullopt, true, false, 1, 1};
+  const Look shown{WmState::normal, false, true, 1, 1};
+  const Look shownUnmanaged{std::nullopt, false, false, 1, 1};
+  struct Case {
+    std::string name;
+    Look before, now;
+    bool settled, restored;
+  };
+  const std::vector<Case> cases{
+      {"the user restores the iconic entry", iconic, shown, true, true},
+      {"restored from mutter's minimised look before it was judged", mutterMinimised, shown, false, true},
+      {"still hidden: another property changed", iconic, iconic, true, false},
+      {"already shown: our own iconify not through yet", shown, shown, true, false},
+      {"KWin 6 placing the entry: hidden taken away before any WM_STATE", unmanagedHidden, shownUnmanaged, false, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TaskbarEntry::restored(c.before, c.now, c.settled), c.restored) << c.name;
+}
+
 }  // namespace
 }  // namespace brindlow
