@@ -56,11 +56,18 @@ wmsOf() {
 # can go: the document portal mounts a FUSE file system at $XDG_RUNTIME_DIR/doc, which GLib puts
 # under XDG_CACHE_HOME when XDG_RUNTIME_DIR is not set (seen under kwin_x11 on Debian 13).
 unmountUnder() {
-  local mount
-  awk -v dir="$1/" 'index($2, dir) == 1 { print $2 }' /proc/mounts | sort -r | while read -r mount; do
-    fusermount3 -u -z "$mount" 2> /dev/null || fusermount -u -z "$mount" 2> /dev/null || umount -l "$mount" 2> /dev/null ||
-      echo "# could not unmount $mount"
+  local mounts mount
+  # The portal also unmounts its own as the session ends: an unmount can fail because it is already
+  # going, and the folder is free only once it has gone. Asked again for up to 2 s.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    mounts=$(awk -v dir="$1/" 'index($2, dir) == 1 { print $2 }' /proc/mounts | sort -r)
+    [ -n "$mounts" ] || return 0
+    while read -r mount; do
+      fusermount3 -u -z "$mount" 2> /dev/null || fusermount -u -z "$mount" 2> /dev/null || umount -l "$mount" 2> /dev/null
+    done <<< "$mounts"
+    sleep 0.2
   done
+  echo "# could not unmount $(echo "$mounts" | tr '\n' ' ')"
 }
 
 total_passed=0

@@ -94,9 +94,14 @@ void LinuxToplevel::apply(bool resize, bool display) {
   stack_->placed();
 }
 
+bool LinuxToplevel::configuresDirectly() const {
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
+  return !managed() && w != nullptr && GDK_IS_X11_WINDOW(w) && gtk_widget_get_mapped(window_.get());
+}
+
 void LinuxToplevel::sendGeometry(bool resize) {
   GdkWindow* w = gtk_widget_get_window(window_.get());
-  if (managed() || w == nullptr || !GDK_IS_X11_WINDOW(w) || !gtk_widget_get_mapped(window_.get())) {
+  if (!configuresDirectly()) {
     gtk_window_move(GTK_WINDOW(window_.get()), requested_.x, requested_.y);
     moveToDevicePosition();
     if (resize) gtk_window_resize(GTK_WINDOW(window_.get()), requested_.w, requested_.h);
@@ -141,15 +146,18 @@ void LinuxToplevel::ungrabServer() {
   XFlush(dpy);
 }
 
-// The frame and the picture in it change together: the new position and size go out at the start
-// of the window's frame, its paint follows in the same frame, and the server is grabbed across both
-// so that no compositor draws the one without the other. An unmanaged window only: a manager applies
+// The frame, its cut and the picture in it change together: the new position, size and bounding
+// shape go out at the start of the window's frame, its paint follows in the same frame, and the
+// server is grabbed across them so that nobody reads or draws the one without the other. An unmanaged window only: a manager applies
 // the requests for a managed one later anyway.
 void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
-  if (top->window_ == nullptr || !std::exchange(top->geometryPending_, false)) return;
+  const bool geometry = std::exchange(top->geometryPending_, false);
+  const bool shape = std::exchange(top->shapePending_, false);
+  if (top->window_ == nullptr || (!geometry && !shape)) return;
   if (!top->managed()) top->grabServer();
-  top->sendGeometry(std::exchange(top->resizePending_, false));
+  if (geometry) top->sendGeometry(std::exchange(top->resizePending_, false));
+  if (shape) top->applyBoundingShape(std::exchange(top->pendingShape_, {}));
 }
 
 void LinuxToplevel::onAfterPaint(GdkFrameClock*, gpointer self) { static_cast<LinuxToplevel*>(self)->ungrabServer(); }
@@ -264,9 +272,13 @@ void LinuxToplevel::restoreIfDisplaced() {
   moveResizeToRequested();
 }
 
-void LinuxToplevel::moveResizeToRequested() const {
+void LinuxToplevel::moveResizeToRequested() {
   GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   if (w == nullptr || requested_.w <= 0) return;
+  if (configuresDirectly()) {
+    sendGeometry(true);
+    return;
+  }
   gdk_window_move_resize(w, requested_.x, requested_.y, requested_.w, requested_.h);
   moveToDevicePosition();
 }
@@ -407,24 +419,42 @@ void LinuxToplevel::applyInputShape() const {
 void LinuxToplevel::setBoundingShape(const cairo_region_t* region) {
   GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
+  std::optional<std::vector<XRectangle>> shape;
+  if (region != nullptr) {
+    const int scale = gtk_widget_get_scale_factor(window_.get());
+    shape.emplace();
+    for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(region, i, &r);
+      shape->push_back({static_cast<short>(r.x * scale), static_cast<short>(r.y * scale),
+                        static_cast<unsigned short>(r.width * scale), static_cast<unsigned short>(r.height * scale)});
+    }
+  }
+  // On screen, the cut goes out with the picture it was made for and with the frame it is relative
+  // to, at the start of the window's next frame. Cut at once, it would cut away the pet still drawn
+  // at its old place, or in the old frame (the pet gone for a frame as a walk starts).
+  if (clock_ != nullptr && gtk_widget_get_mapped(window_.get())) {
+    pendingShape_ = std::move(shape);
+    shapePending_ = true;
+    gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_PAINT);
+    return;
+  }
+  applyBoundingShape(std::move(shape));
+}
+
+void LinuxToplevel::applyBoundingShape(std::optional<std::vector<XRectangle>> shape) {
+  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
+  if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
   // Shaped in Xlib, not through GDK, so GDK keeps painting the whole window and the cut can grow.
   Display* dpy = GDK_WINDOW_XDISPLAY(w);
   const ::Window xid = GDK_WINDOW_XID(w);
-  if (region == nullptr) {
+  if (!shape) {
     if (boundingShaped_) XShapeCombineMask(dpy, xid, ShapeBounding, 0, 0, None, ShapeSet);
     boundingShaped_ = false;
     return;
   }
   boundingShaped_ = true;
-  const int scale = gtk_widget_get_scale_factor(window_.get());
-  std::vector<XRectangle> rects;
-  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    rects.push_back({static_cast<short>(r.x * scale), static_cast<short>(r.y * scale),
-                     static_cast<unsigned short>(r.width * scale), static_cast<unsigned short>(r.height * scale)});
-  }
-  XShapeCombineRectangles(dpy, xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+  XShapeCombineRectangles(dpy, xid, ShapeBounding, 0, 0, shape->data(), static_cast<int>(shape->size()), ShapeSet,
                           YXBanded);
 }
 
@@ -455,7 +485,7 @@ void LinuxToplevel::onUnrealize(GtkWidget*, gpointer self) {
   top->ungrabServer();
   if (top->clock_ != nullptr) g_signal_handlers_disconnect_by_data(std::exchange(top->clock_, nullptr), top);
   // What was waiting for the next frame goes out with the next map.
-  top->geometryPending_ = top->resizePending_ = false;
+  top->geometryPending_ = top->resizePending_ = top->shapePending_ = false;
 }
 
 void LinuxToplevel::checkDisplaced() {

@@ -94,11 +94,14 @@ class LinuxToplevel {
   // Sends the requested position and size to the X server: an unmanaged window on screen in one
   // request in device pixels, otherwise through GTK and then the device pixel left over.
   void sendGeometry(bool resize);
+  // Unmanaged and on screen: its frame goes to the X server directly, as one request.
+  bool configuresDirectly() const;
   void moveToDevicePosition() const;
   // The X server handles nobody else's requests (a compositor's) while it holds the grab.
   void grabServer();
   void ungrabServer();
-  void moveResizeToRequested() const;
+  void moveResizeToRequested();
+  void applyBoundingShape(std::optional<std::vector<XRectangle>> shape);
   void syncVisibility();
   void checkDisplaced();
   void repaintAfterMove() const;
@@ -136,6 +139,9 @@ class LinuxToplevel {
   GdkFrameClock* clock_ = nullptr;
   platform::TaskHandle grabGuard_;
   bool boundingShaped_ = false;
+  // A bounding shape waiting for the frame it was cut for (none: the whole window).
+  bool shapePending_ = false;
+  std::optional<std::vector<XRectangle>> pendingShape_;
   platform::Layer layer_ = platform::Layer::normal;
   platform::WorkspaceBehavior behavior_;
   bool clickThrough_ = false;

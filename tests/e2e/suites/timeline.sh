@@ -1,10 +1,12 @@
 # shellcheck shell=bash
-# Every frame of a walk's start and end, as the compositor drew it: the screen's row through the pet
+# Every frame of a walk's start and end, as it reached the screen: the screen's row through the pet
 # is read every few milliseconds while the window widens into the wide window (a walk starts) and
 # while it narrows back (2 s after the walk's last step), and every single sample must show the pet,
 # only within the span between its old and its new place; at scale 1 and at scale 2 (half points).
+# Under the six stacking managers with their compositors, and under none, where the X server draws
+# the window itself, cut to the pet by its bounding shape.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
-E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
+E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin none"
 startDesktop
 useBundle "$ROOT/tests/e2e/bundles/timeline"
 await "the timeline tool builds" 0 cc -O2 -o "$WORK/rowtimeline" "$ROOT/tests/e2e/tools/rowtimeline.c" -lX11 -lXext
@@ -13,8 +15,8 @@ ROUNDS=6
 # mutter and muffin are not judged: their compositor can draw a window's old picture at its new
 # frame for a frame when the frame moves and resizes at once (the pet at the wide window's left edge
 # as a walk starts); the counts are reported all the same.
-JUDGED_STARTS="openbox xfwm4 marco kwin_x11"
-JUDGED_ENDS="openbox xfwm4 marco kwin_x11"
+JUDGED_STARTS="openbox xfwm4 marco kwin_x11 none"
+JUDGED_ENDS="openbox xfwm4 marco kwin_x11 none"
 judged() { [[ " $1 " == *" ${E2E_WM:-openbox} "* ]]; }
 
 # startSampling NAME ROW FROM TO: reads ROW in the background into $WORK/NAME.timeline, judging the
