@@ -29,8 +29,6 @@ gboolean clearToTransparent(GtkWidget*, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
-constexpr int kMaxWindowSide = 32767;  // X11 window sides are 16-bit
-
 int pixels(double v) { return static_cast<int>(std::lround(v)); }
 
 // X11 window positions are 16-bit: a position beyond them wraps around, possibly onto the screen.
@@ -335,7 +333,7 @@ void LinuxToplevel::setWorkspaceBehavior(platform::WorkspaceBehavior behavior) {
 void LinuxToplevel::show() {
   wantVisible_ = true;
   syncVisibility();
-  if (window_ == nullptr || suppressed_) return;
+  if (window_ == nullptr || hiding_.keepsOut()) return;
   stack_->restack();
 }
 
@@ -350,7 +348,7 @@ bool LinuxToplevel::isVisible() const { return window_ != nullptr && wantVisible
 
 void LinuxToplevel::syncVisibility() {
   if (window_ == nullptr || awaitingRoot_) return;
-  const bool show = wantVisible_ && !suppressed_;
+  const bool show = wantVisible_ && !hiding_.keepsOut();
   if (show == static_cast<bool>(gtk_widget_get_visible(window_.get()))) return;
   if (show) {
     gtk_widget_show(window_.get());
@@ -363,18 +361,11 @@ void LinuxToplevel::syncVisibility() {
 }
 
 void LinuxToplevel::updateSuppression() {
-  GdkMonitor* fullscreen = stack_->fullscreenMonitor();
-  bool suppressed = false;
-  if (window_ != nullptr && fullscreen != nullptr && !behavior_.besideFullscreen) {
-    const GRect root = pageToRoot(frame_);
-    GdkMonitor* ours = gdk_display_get_monitor_at_point(gtk_widget_get_display(window_.get()),
-                                                        pixels(root.x + root.w / 2), pixels(root.y + root.h / 2));
-    suppressed = ours == fullscreen;
+  if (!hiding_.update(window_.get(), stack_->fullscreenMonitor(), pageToRoot(frame_), behavior_.besideFullscreen)) {
+    return;
   }
-  if (suppressed == suppressed_) return;
-  suppressed_ = suppressed;
   syncVisibility();
-  if (!suppressed_ && wantVisible_) stack_->restack();
+  if (!hiding_.keepsOut() && wantVisible_) stack_->restack();
 }
 
 std::optional<double> LinuxToplevel::backingScale() const {
@@ -395,26 +386,11 @@ void LinuxToplevel::close() {
 }
 
 void LinuxToplevel::setClickThrough(bool clickThrough) {
-  clickThrough_ = clickThrough;
+  input_.setClickThrough(clickThrough);
   applyInputShape();
 }
 
-void LinuxToplevel::applyInputShape() const {
-  // Set on the realized GDK window itself: GTK's stored widget shape is reapplied at odd times.
-  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
-  if (w == nullptr) return;
-  // The full region is one rectangle larger than any window rather than no shape at all: a window
-  // manager that copied the empty shape to its frame copies a new rectangle, but may miss the unset.
-  const cairo_rectangle_int_t everything{0, 0, kMaxWindowSide, kMaxWindowSide};
-  std::unique_ptr<cairo_region_t, decltype(&cairo_region_destroy)> region(
-      clickThrough_ ? cairo_region_create() : cairo_region_create_rectangle(&everything), cairo_region_destroy);
-  gdk_window_input_shape_combine_region(w, region.get(), 0, 0);
-  // KWin copies our input shape to the frame it puts a managed window in, but a frame made when the
-  // window went back into the below layer a second time kept its first shape: clicks on the pet's
-  // hit area went to the window below. So the frame gets each shape from us as well.
-  LinuxBelowLayer* below = stack_->belowLayer();
-  if (managed() && below != nullptr && GDK_IS_X11_WINDOW(w)) below->copyInputShapeToFrame(GDK_WINDOW_XID(w));
-}
+void LinuxToplevel::applyInputShape() const { input_.apply(window_.get(), managed() ? stack_->belowLayer() : nullptr); }
 
 void LinuxToplevel::setBoundingShape(const cairo_region_t* region) {
   GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;

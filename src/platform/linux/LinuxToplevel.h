@@ -13,6 +13,8 @@
 #include "platform/MainLoop.h"
 #include "platform/linux/GtkUtil.h"
 #include "platform/linux/LinuxBelowLayer.h"
+#include "platform/linux/LinuxFullscreenHiding.h"
+#include "platform/linux/LinuxInputShape.h"
 #include "platform/linux/LinuxWindowStack.h"
 #include "platform/RequestEchoes.h"
 #include "platform/linux/XUtil.h"
@@ -144,9 +146,9 @@ class LinuxToplevel {
   std::optional<std::vector<XRectangle>> pendingShape_;
   platform::Layer layer_ = platform::Layer::normal;
   platform::WorkspaceBehavior behavior_;
-  bool clickThrough_ = false;
+  LinuxInputShape input_;
   bool wantVisible_ = false;  // ordered in by the caller
-  bool suppressed_ = false;   // kept out by the full-screen rule
+  LinuxFullscreenHiding hiding_;
   BelowMode mode_ = BelowMode::overrideRedirect;
   bool belowLost_ = false;  // someone took the managed window out of the below layer
   bool awaitingRoot_ = false;  // withdrawn from a manager's frame, not yet back on the root
