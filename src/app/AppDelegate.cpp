@@ -389,12 +389,16 @@ void AppDelegate::prefsChanged(const Prefs& now, const Prefs& old) {
   // The user's own taskbar entry is theirs: a tray that comes later leaves it. One they switched off
   // keeps the mark, so the fallback does not switch it on again.
   if (now.dockIcon && !old.dockIcon && !dockIconAutomatic_) platform_.defaults->setBool(kDockIconAutoKey, false);
-  if (now.onTop != old.onTop && window_) window_->setOnTop(now.onTop);
+  // The pet stays above its strips at every step, as each layer change shows on screen at once:
+  // switched on top, the pet rises before a strip is lifted; switched off, the strips drop first.
+  const bool onTopChanged = now.onTop != old.onTop && window_;
+  if (onTopChanged && now.onTop) window_->setOnTop(true);
   if (now.ground != old.ground && now.ground != ground_->mode) {
     ground_->mode = now.ground;
     if (now.ground != GroundMode::windows) ground_->stop();
   }
   applyPrefs(now);
+  if (onTopChanged && !now.onTop) window_->setOnTop(false);
   send(PageEvent::onPrefs, now);
   if (now.lang != old.lang) refreshLang();
   if (status_) status_->menuChanged();

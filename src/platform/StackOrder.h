@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace brindlow {
@@ -13,5 +14,10 @@ struct StackedWindow {
 // Whether every window is above every window of a lower layer; windows of one layer may be in any
 // order among themselves.
 bool inLayerOrder(std::vector<StackedWindow> windows);
+
+// For a compositor that draws unmanaged windows in the order they were mapped, whatever the X stack
+// says (`place` is then that order): the windows to map again, in the order to map them, so that each
+// is drawn above every window of a lower layer. Nothing when they are drawn in order already.
+std::vector<std::size_t> toMapAgain(const std::vector<StackedWindow>& windows);
 
 }  // namespace brindlow

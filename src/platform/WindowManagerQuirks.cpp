@@ -11,7 +11,9 @@ WindowManagerQuirks WindowManagerQuirks::of(std::string_view name, bool takesRes
              has("Xfwm4")) {
     quirks.below = BelowMode::dock;
   }
-  quirks.losesDamageOnMove = has("Mutter") || has("GNOME Shell") || has("Muffin");
+  const bool mutter = has("Mutter") || has("GNOME Shell") || has("Muffin");
+  quirks.losesDamageOnMove = mutter;
+  quirks.drawsUnmanagedInMapOrder = mutter;
   quirks.raisesByMessage = takesRestackMessage;
   return quirks;
 }

@@ -27,6 +27,10 @@ struct WindowManagerQuirks {
   // Its compositor can keep the old picture of a window that moves and changes within one frame, so
   // the window repaints once its moves settle: mutter and muffin.
   bool losesDamageOnMove = false;
+  // Its compositor draws unmanaged windows in the order they were mapped and not in the X stack's
+  // order, so a strip lifted after the on-top pet would be drawn over it: the pet is mapped again.
+  // mutter and muffin.
+  bool drawsUnmanagedInMapOrder = false;
   // How a managed window of ours is raised within its layer: as a pager does (_NET_RESTACK_WINDOW),
   // which mutter, muffin and KWin take; xfwm4 and marco do not, and take a configure request instead,
   // without which a strip shown after the pet stays above it.

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ class FakeWindow : public Base {
   void setLayer(platform::Layer layer) override {
     record("setLayer");
     layer_ = layer;
+    if (onLayer) onLayer();
   }
   platform::Layer layer() const override { return layer_; }
   void setWorkspaceBehavior(platform::WorkspaceBehavior behavior) override {
@@ -55,6 +57,9 @@ class FakeWindow : public Base {
   int count(std::string_view op) const { return static_cast<int>(std::count(ops_.begin(), ops_.end(), op)); }
   void clearOps() { ops_.clear(); }
   bool closed() const { return closed_; }
+
+  // Runs after each layer change, to look at the other windows at that step.
+  std::function<void()> onLayer;
 
   // Drivers: what the desktop would do on its own.
   void setBackingScaleForTest(std::optional<double> scale) { scale_ = scale; }

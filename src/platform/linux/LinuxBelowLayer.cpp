@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/linux/LinuxXProperty.h"
 #include "platform/linux/XUtil.h"
@@ -105,11 +106,27 @@ void LinuxBelowLayer::moveResizeAsPager(::Window w, int x, int y, int width, int
              width, height);
 }
 
-void LinuxBelowLayer::raiseInLayer(::Window w) {
-  if (quirks().raisesByMessage) {
-    sendToRoot(w, XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False), kFromPager, None, Above, 0, 0);
-  } else {
-    XRaiseWindow(dpy_, w);  // a configure request, which the manager applies within the layer
+void LinuxBelowLayer::raiseInLayer(const std::vector<::Window>& ascending) {
+  if (ascending.empty()) return;
+  if (!quirks().raisesByMessage) {
+    // Configure requests, which the manager applies within the layer. marco ignores one from a window
+    // used less recently than the active window of another program (a click on the desktop after our
+    // last event left a strip over the pet): each window's user time is the latest the server told.
+    GdkDisplay* display = gdk_x11_lookup_xdisplay(dpy_);
+    for (const ::Window w : ascending) {
+      GdkWindow* ours = display != nullptr ? gdk_x11_window_lookup_for_display(display, w) : nullptr;
+      if (ours != nullptr && serverTime_ != CurrentTime) gdk_x11_window_set_user_time(ours, static_cast<guint32>(serverTime_));
+      XRaiseWindow(dpy_, w);
+    }
+    return;
+  }
+  // From the top down: the highest to the top of the layer, each other one just below the one before
+  // it, so that no step on the way puts a window over one of a higher layer for a frame.
+  const Atom restack = XInternAtom(dpy_, "_NET_RESTACK_WINDOW", False);
+  ::Window above = None;
+  for (auto it = ascending.rbegin(); it != ascending.rend(); ++it) {
+    sendToRoot(*it, restack, kFromPager, static_cast<long>(above), above == None ? Above : Below, 0, 0);
+    above = *it;
   }
 }
 

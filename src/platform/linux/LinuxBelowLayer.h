@@ -2,6 +2,7 @@
 #include <X11/Xlib.h>
 
 #include <optional>
+#include <vector>
 
 #include "platform/WindowManagerQuirks.h"
 
@@ -27,9 +28,11 @@ class LinuxBelowLayer {
   void copyInputShapeToFrame(::Window w) const;
 
   void moveResizeAsPager(::Window w, int x, int y, int width, int height) const;
-  // To the top of its layer, through the manager: as a pager where the manager takes that (a raise
-  // request from a program may be refused), else by a raise request (WindowManagerQuirks).
-  void raiseInLayer(::Window w);
+  // To the top of their layer in this order, through the manager: as a pager where the manager takes
+  // that (a raise request from a program may be refused), else by raise requests (WindowManagerQuirks).
+  void raiseInLayer(const std::vector<::Window>& ascending);
+  // The time of an event the server just sent: no user action we take part in came later.
+  void noteServerTime(Time time) { serverTime_ = time; }
 
  private:
   // The root child holding `w` (the manager's frame, or `w` itself), or 0 when `w` is gone.
@@ -41,6 +44,7 @@ class LinuxBelowLayer {
   std::optional<WindowManagerQuirks> quirks_;
   bool desktopKnown_ = false;
   ::Window desktopFrame_ = 0;
+  Time serverTime_ = CurrentTime;
 };
 
 }  // namespace brindlow::lnx

@@ -241,6 +241,7 @@ gboolean LinuxPetPanel::onButtonPress(GtkWidget*, GdkEventButton*, gpointer self
 
 gboolean LinuxPetPanel::onMapChange(GtkWidget*, GdkEvent* event, gpointer self) {
   auto* panel = static_cast<LinuxPetPanel*>(self);
+  if (event->type == GDK_UNMAP && panel->top_.mappingAgain()) return FALSE;  // back at once
   panel->mapped_ = event->type == GDK_MAP;
   if (!panel->mapped_) panel->fullyObscured_ = false;
   if (panel->mapped_) panel->updateShape();

@@ -162,6 +162,29 @@ void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
 
 void LinuxToplevel::onAfterPaint(GdkFrameClock*, gpointer self) { static_cast<LinuxToplevel*>(self)->ungrabServer(); }
 
+void LinuxToplevel::mapAgain() {
+  if (window_ == nullptr || clock_ == nullptr || managed() || !gtk_widget_get_mapped(window_.get())) return;
+  mapAgainPending_ = true;
+  gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_PAINT);
+}
+
+void LinuxToplevel::onMapAgain(GdkFrameClock*, gpointer self) {
+  auto* top = static_cast<LinuxToplevel*>(self);
+  if (top->window_ != nullptr && std::exchange(top->mapAgainPending_, false)) top->mapAgainNow();
+}
+
+void LinuxToplevel::mapAgainNow() {
+  GdkWindow* w = gtk_widget_get_window(window_.get());
+  if (w == nullptr || !GDK_IS_X11_WINDOW(w) || managed() || !gtk_widget_get_mapped(window_.get())) return;
+  // Mapped again, the window gets a new picture from the X server; the frame's paint fills it before
+  // the grab ends, so the compositor never draws it empty.
+  grabServer();
+  mappingAgain_ = true;
+  XUnmapWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w));
+  XMapWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w));
+  gdk_window_invalidate_rect(w, nullptr, TRUE);
+}
+
 void LinuxToplevel::placeManaged() {
   GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   LinuxBelowLayer* below = stack_->belowLayer();
@@ -450,6 +473,7 @@ void LinuxToplevel::onRealize(GtkWidget* widget, gpointer self) {
     if (top->clock_ != nullptr) {
       connectSignal<onBeforePaint>(top->clock_, "before-paint", top);
       connectSignal<onAfterPaint>(top->clock_, "after-paint", top);
+      connectSignal<onMapAgain>(top->clock_, "before-paint", top);
     }
   }
   top->applyMode();
@@ -506,6 +530,7 @@ gboolean LinuxToplevel::onConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
 
 gboolean LinuxToplevel::onMap(GtkWidget*, GdkEvent*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
+  top->mappingAgain_ = false;
   // Requests GDK sent while the unmanaged window was still counted as mapped can reach the manager
   // after it took the window in, and take it out of the below layer again (mutter, muffin).
   if (top->managed()) top->belowLost_ = true;

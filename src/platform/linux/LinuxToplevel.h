@@ -67,10 +67,18 @@ class LinuxToplevel {
   ::Window xid() const;
   // The manager handed the withdrawn window back to the root: it may be mapped again.
   void backOnRoot();
+  // Withdrawn from a manager's frame and not yet handed back to the root.
+  bool awaitingRoot() const { return awaitingRoot_; }
   // Sets the click-through input shape again, on the window and on a manager's frame around it.
   void applyInputShape() const;
   // Mapped (or to be mapped) as a managed window in the manager's below layer.
   bool managed() const { return mode_ != BelowMode::overrideRedirect; }
+  // Unmaps and maps the unmanaged window again in its next frame, under a server grab together with
+  // a full repaint, so a compositor that draws unmanaged windows in the order they were mapped draws
+  // it above the ones mapped since, and never without its picture.
+  void mapAgain();
+  // Between that unmap and the map that follows it: the window is not really gone.
+  bool mappingAgain() const { return mappingAgain_; }
 
   // The content size in logical pixels changed.
   std::function<void(int w, int h)> onContentSize;
@@ -97,6 +105,7 @@ class LinuxToplevel {
   void syncVisibility();
   void checkDisplaced();
   void repaintAfterMove() const;
+  void mapAgainNow();
   void updateMode();
   void applyMode();
   void writeStates() const;
@@ -107,6 +116,7 @@ class LinuxToplevel {
   static void onUnrealize(GtkWidget*, gpointer self);
   static void onBeforePaint(GdkFrameClock*, gpointer self);
   static void onAfterPaint(GdkFrameClock*, gpointer self);
+  static void onMapAgain(GdkFrameClock*, gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
@@ -124,6 +134,8 @@ class LinuxToplevel {
   bool geometryPending_ = false;
   bool resizePending_ = false;
   bool grabbed_ = false;
+  bool mapAgainPending_ = false;
+  bool mappingAgain_ = false;
   GdkFrameClock* clock_ = nullptr;
   platform::TaskHandle grabGuard_;
   bool boundingShaped_ = false;

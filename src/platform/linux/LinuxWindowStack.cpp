@@ -37,15 +37,28 @@ void WindowStack::restack(bool lowered) {
   auto order = windows_;
   std::erase_if(order, [](auto* top) { return top->xid() == 0; });
   std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });
-  // Plain requests, no round trip: raising in ascending order leaves the highest layer on top.
-  // The managed lower ones go to the top of the manager's below layer, in the same order.
+  // Plain requests, no round trip. The managed lower ones go to the top of the manager's below layer
+  // in layer order.
+  std::vector<::Window> managedLower;
   for (LinuxToplevel* top : order) {
-    if (lowered && top->lower() && top->managed()) below_->raiseInLayer(top->xid());
+    if (lowered && top->lower() && top->managed()) managedLower.push_back(top->xid());
   }
+  below_->raiseInLayer(managedLower);
   lowerUnmanaged(order);
-  for (LinuxToplevel* top : order) {
-    if (!top->lower()) XRaiseWindow(dpy_, top->xid());
+  // From the top down: the highest to the top, each other one just below the one before it, so that
+  // no step on the way puts a window over one of a higher layer for a frame.
+  // A window on its way out of a manager's frame is no sibling of the others yet.
+  const XErrorTrap trap(dpy_);
+  ::Window above = None;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if ((*it)->lower() || (*it)->awaitingRoot()) continue;
+    XWindowChanges changes{};
+    changes.sibling = above;
+    changes.stack_mode = above == None ? Above : Below;
+    XConfigureWindow(dpy_, (*it)->xid(), above == None ? CWStackMode : CWSibling | CWStackMode, &changes);
+    above = (*it)->xid();
   }
+  keepDrawOrder();
 }
 
 void WindowStack::lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending) {
@@ -83,6 +96,8 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
   const bool clientsChanged = ev->type == PropertyNotify && ev->xproperty.window == stack->root_ &&
                               ev->xproperty.atom == stack->clientList_;
   if (managedCameOrWent || clientsChanged) stack->below_->desktopsChanged();
+  // The active window changes on the root too: its time is no earlier than the user's last action.
+  if (ev->type == PropertyNotify && ev->xproperty.window == stack->root_) stack->below_->noteServerTime(ev->xproperty.time);
   // Another window manager took over: its quirks are told again.
   if (ev->type == PropertyNotify && ev->xproperty.window == stack->root_ &&
       ev->xproperty.atom == stack->managerCheck_) {
@@ -93,8 +108,7 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
     if (const auto old = stack->frameOf_.find(ev->xreparent.window); toRoot && old != stack->frameOf_.end()) {
       stack->frameAbove_.erase(old->second);
       stack->frameOf_.erase(old);
-    } else if (std::any_of(stack->windows_.begin(), stack->windows_.end(),
-                           [ev](LinuxToplevel* top) { return top->xid() == ev->xreparent.window; })) {
+    } else if (stack->ours(ev->xreparent.window) != nullptr) {
       stack->frameOf_[ev->xreparent.window] = ev->xreparent.parent;
     }
     for (LinuxToplevel* top : std::vector(stack->windows_)) {
@@ -112,6 +126,15 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
       above = ev->xconfigure.above;
     }
   }
+  if (ev->type == MapNotify && ev->xmap.event == stack->root_ && ev->xmap.override_redirect &&
+      stack->ours(ev->xmap.window) != nullptr) {
+    stack->mappedAt_[ev->xmap.window] = ++stack->maps_;
+    guarded("the window stack", [stack] { stack->keepDrawOrder(); });
+  }
+  if (ev->type == UnmapNotify && ev->xunmap.event == stack->root_) stack->mappedAt_.erase(ev->xunmap.window);
+  if (ev->type == DestroyNotify && ev->xdestroywindow.event == stack->root_) {
+    stack->mappedAt_.erase(ev->xdestroywindow.window);
+  }
   if (clientsChanged) guarded("the window stack", [stack] { stack->restack(false); });
   // A managed window mapped or restacked may now lie above ours; menus and tooltips of other
   // programs (override-redirect like ours) may stay above the pet.
@@ -120,6 +143,29 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
                             (ev->type == MapNotify && ev->xmap.event == stack->root_ && !ev->xmap.override_redirect);
   if (managedMoved) guarded("the window stack", [stack] { stack->restack(false); });
   return GDK_FILTER_CONTINUE;
+}
+
+LinuxToplevel* WindowStack::ours(::Window w) const {
+  const auto it = std::find_if(windows_.begin(), windows_.end(), [w](LinuxToplevel* top) { return top->xid() == w; });
+  return it != windows_.end() ? *it : nullptr;
+}
+
+void WindowStack::keepDrawOrder() {
+  if (!below_->quirks().drawsUnmanagedInMapOrder) return;
+  std::vector<LinuxToplevel*> tops;
+  std::vector<StackedWindow> drawn;
+  for (LinuxToplevel* top : windows_) {
+    const auto at = mappedAt_.find(top->xid());
+    if (at == mappedAt_.end() || top->managed()) continue;
+    tops.push_back(top);
+    drawn.push_back({static_cast<int>(top->layer()), at->second});
+  }
+  for (const std::size_t i : toMapAgain(drawn)) {
+    // Counted as mapped now: the map itself comes with the window's next frame, after any map seen
+    // before it.
+    mappedAt_[tops[i]->xid()] = ++maps_;
+    tops[i]->mapAgain();
+  }
 }
 
 void WindowStack::placed() {

@@ -42,6 +42,10 @@ class WindowStack {
  private:
   static GdkFilterReturn onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer self);
   void lowerUnmanaged(const std::vector<LinuxToplevel*>& ascending);
+  LinuxToplevel* ours(::Window w) const;
+  // Where the compositor draws unmanaged windows in map order: maps ours again where one is drawn
+  // over a window of a higher layer.
+  void keepDrawOrder();
 
   std::vector<LinuxToplevel*> windows_;
   GdkMonitor* fullscreenMonitor_ = nullptr;
@@ -54,6 +58,9 @@ class WindowStack {
   std::map<::Window, ::Window> frameOf_;
   std::map<::Window, ::Window> frameAbove_;
   bool restackedSinceLook_ = false;
+  // Our unmanaged windows that are mapped, and when, counted in maps.
+  std::map<::Window, int> mappedAt_;
+  int maps_ = 0;
   GdkFilter filter_;
 };
 

@@ -7,7 +7,9 @@
 # pet and the stood-on strip show above it, and a screen strip lifted by typing drops back 6 s after
 # the last key without leaving its picture behind and lets clicks through again; on-top off once more,
 # the pet lets clicks through beside its hit area. Then the desktop window goes and a new one comes,
-# as when the file manager restarts: our windows stay where they were in the stack.
+# as when the file manager restarts: our windows stay where they were in the stack. Last, the pet's
+# feet over a screen strip: the pet stays above the strip as it is shown, lifted under the on-top pet,
+# dropped back and placed again, in every frame across each change (the row read every 2 ms).
 # Judged from screenshot pixels and the X stack.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
@@ -15,10 +17,12 @@ startDesktop
 useBundle "$ROOT/tests/e2e/bundles/layering"
 await "the test tool builds" 0 cc -O2 -o "$WORK/solidwindow" "$ROOT/tests/e2e/tools/solidwindow.c" -lX11
 await "the shape tool builds" 0 cc -O2 -o "$WORK/inputshape" "$ROOT/tests/e2e/tools/inputshape.c" -lX11 -lXext
+await "the row reader builds" 0 cc -O2 -o "$WORK/rowtimeline" "$ROOT/tests/e2e/tools/rowtimeline.c" -lX11 -lXext
 
 # Colours (compositors may round a channel by one or two): the stand-ins', the page's pet, and its land
 # drawn at 85 % over the desktop window and over the ordinary window.
 DESKTOP="32 80 160" COVER="48 160 64" PET="230 99 27" LAND="168 53 133" LAND_ON_COVER="170 65 118"
+PET_RGB=e6631b LAND_ON_PET_RGB=c63871  # the pet, and its land drawn at 85 % over it (198 56 113)
 # shows X Y COLOUR: a new screenshot has that colour at X,Y.
 shows() {
   import -window root "$WORK/shot.png" || return 1
@@ -187,15 +191,41 @@ ownOrder() {
   pet=$(petWindow 200 200) strip=$(stripThere)
   check "$1: in the X stack the pet is above the screen strip" above "$pet" "$strip" -- stack "$strip" "$pet"
 }
-# liftedOrder WHEN: ownOrder for a strip lifted above ordinary windows under the on-top pet. Not judged
-# under mutter and muffin, an open fault: their compositor draws unmanaged windows in the order they
-# were mapped, whatever the X stack says, so the lifted strip is drawn over the pet until it drops.
-liftedOrder() {
-  case $WM in
-    mutter | muffin) echo "# $1: not judged under $WM (its compositor draws unmanaged windows in map order)" ;;
-    *) ownOrder "$1" ;;
-  esac
+# Every frame of a change: from just before it until the order has settled, the row through the pet's
+# feet is read every 2 ms and each sample is judged on its own. One reader looks for the land drawn
+# over the pet (every column counts: its columns are 0..-1), the other for the pet anywhere on the row.
+watchFeet() {
+  changes=$((${changes:-0} + 1))
+  "$WORK/rowtimeline" 790 0 0 "$LAND_ON_PET_RGB" > "$WORK/over-$changes.timeline" 2>&1 &
+  overReader=$!
+  "$WORK/rowtimeline" 790 0 1280 "$PET_RGB" > "$WORK/pet-$changes.timeline" 2>&1 &
+  petReader=$!
+  PIDS+=("$overReader" "$petReader")
+  waitFor 5 reading
 }
+reading() { grep -q '^sampling' "$WORK/over-$changes.timeline" && grep -q '^sampling' "$WORK/pet-$changes.timeline"; }
+# none FIELD FILE: the reader of FILE took samples every 5 ms or less (median) and FIELD (blank,
+# outside) counts none of them.
+none() {
+  awk -v field="$1" '/^samples / { for (i = 1; i < NF; i += 2) v[$i] = $(i + 1); found = 1 }
+    END { exit !(found && v["samples"] > 0 && v["gap-median"] <= 5 && v[field] == 0) }' "$2"
+}
+# feetJudged WHEN [stays|remapped] [MANAGERS]: ends the reading; no sample showed the land over the
+# pet's feet and, where the pet stays (the change maps no window of the pet anew), every sample showed
+# the pet. Under MANAGERS the land over the pet's feet is counted and not judged (an open fault).
+feetJudged() {
+  kill -TERM "$overReader" "$petReader"
+  wait "$overReader" "$petReader"
+  local over=$WORK/over-$changes.timeline
+  if [[ " ${3:-} " == *" $WM "* ]]; then
+    echo "# $1: $(awk '/^samples/ {print $6 " of " $2}' "$over") samples show the land over the pet's feet (not judged under $WM)"
+  else
+    check "$1: in every frame the land is drawn under the pet's feet" none outside "$over" -- cat "$over"
+  fi
+  [ "${2:-}" != stays ] ||
+    check "$1: in every frame the pet is drawn" none blank "$WORK/pet-$changes.timeline" -- cat "$WORK/pet-$changes.timeline"
+}
+activeWindow() { xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
 # above HIGH LOW: HIGH's frame is above LOW's in the X stack.
 above() {
   local high low
@@ -204,24 +234,50 @@ above() {
 }
 goOn
 waitPhase overStrip
+watchFeet
 xdotool type --delay 100 abc
 ownOrder "on-top off, a strip shown while typing"
+feetJudged "on-top off, a strip shown while typing" stays
 goOn
 waitPhase onTopOverStrip
+watchFeet
 xdotool type --delay 100 abc
-liftedOrder "on top, a strip lifted while typing"
+ownOrder "on top, a strip lifted while typing"
+feetJudged "on top, a strip lifted while typing" stays
+watchFeet
 goOn
 waitPhase offInLinger
 ownOrder "on-top switched off within the linger"
+feetJudged "on-top switched off within the linger" remapped
 goOn
 waitPhase onTopAlways
+activeBefore=$(activeWindow)
+watchFeet
 xdotool type --delay 100 abc
-liftedOrder "on top, the strip shown always and lifted while typing"
+ownOrder "on top, the strip shown always and lifted while typing"
+feetJudged "on top, the strip shown always and lifted while typing" stays
+watchFeet
 sleep 7  # it drops back 6 s after the last key
 ownOrder "on top, after the strip dropped back"
+feetJudged "on top, the strip dropping back" stays
+# Where the pet was mapped again to be drawn over the lifted strip, it took no focus and kept its input
+# shape.
+check "on top, the active window is the one before the strip was lifted" test "$(activeWindow)" = "$activeBefore" \
+  -- activeWindow
+pet=$(petWindow 200 200)
+checkReachesDesktop "on top, a click on the pet beside its hit area reaches the desktop window" 250 700
+pointTo 150 650
+expect "on top, the pet takes the mouse over its hit area" 5 takesMouse -- "$WORK/inputshape" "$pet"
+xdotool mousemove 5 5
+# The key that goes on lifts the strip again, and on-top goes off right after: mutter, muffin and marco
+# can map the dropped strip after the pet that went into their below layer with it (marco hands the
+# strip it just let go of back to the root only then), on top of it, for a frame or two until the pet
+# is raised again.
+watchFeet
 goOn
 waitPhase placedAgain
 ownOrder "on-top off, after a new placement"
+feetJudged "on-top off, a new placement" remapped "mutter muffin marco"
 
 terminate
 check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
 #include "platform/Window.h"
+#include "platform/fake/FakePetPanel.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeStripWindow.h"
 #include "support/LogCapture.h"
@@ -314,6 +316,32 @@ TEST_F(AppDelegateWiringTest, OnTopOffNarrowsAWideWindowAndLowersThePanelToThePe
   EXPECT_FALSE(window.wide());
   EXPECT_EQ(window.panel().frame(), (GRect{601.25, 716, 200, 200}));
   EXPECT_EQ(window.panel().layer(), platform::Layer::desktopFront);
+}
+
+TEST_F(AppDelegateWiringTest, SwitchingOnTopKeepsThePetAboveAStripLiftedByTypingAtEveryStep) {
+  launch();
+  fake::FakePetPanel& panel = *fakes.windowServer.panel();
+  fake::FakeStripWindow& strip = screenStrip();
+  bool pastThePet = false;
+  const auto look = [&] { pastThePet = pastThePet || strip.layer() >= panel.layer(); };
+  panel.onLayer = look;
+  strip.onLayer = look;
+  struct Step {
+    bool onTop;
+    platform::Layer pet, strip;
+  };
+  // Typed within the linger, the strip is lifted while the pet is on top and at rest under it else.
+  for (const Step& step : {Step{false, platform::Layer::desktopFront, platform::Layer::desktop},
+                           Step{true, platform::Layer::floating, platform::Layer::raised},
+                           Step{false, platform::Layer::desktopFront, platform::Layer::desktop}}) {
+    delegate->land().noteKey();
+    PrefsPatch onTop;
+    onTop.onTop = step.onTop;
+    delegate->prefs().apply(onTop);
+    EXPECT_EQ(panel.layer(), step.pet) << "on top " << step.onTop;
+    EXPECT_EQ(strip.layer(), step.strip) << "on top " << step.onTop;
+    EXPECT_FALSE(std::exchange(pastThePet, false)) << "on top " << step.onTop << ": the strip reached the pet's layer";
+  }
 }
 
 TEST_F(AppDelegateWiringTest, WakeRefreshesThePermissionAndChecksThePetIsOnScreen) {

@@ -17,7 +17,7 @@ TEST(WindowManagerQuirks, TheManagersNameDecidesTheBelowModeAndTheCompositorsWay
   struct Case {
     std::string name;
     BelowMode below;
-    bool mutterCompositor;  // loses damage on a move
+    bool mutterCompositor;  // loses damage on a move, draws unmanaged windows in map order
   };
   const std::vector<Case> cases{
       {"", BelowMode::overrideRedirect, false},  // no manager
@@ -36,6 +36,7 @@ TEST(WindowManagerQuirks, TheManagersNameDecidesTheBelowModeAndTheCompositorsWay
     const auto quirks = WindowManagerQuirks::of(c.name, false);
     EXPECT_EQ(quirks.below, c.below) << c.name;
     EXPECT_EQ(quirks.losesDamageOnMove, c.mutterCompositor) << c.name;
+    EXPECT_EQ(quirks.drawsUnmanagedInMapOrder, c.mutterCompositor) << c.name;
   }
 }
 
@@ -131,6 +132,26 @@ TEST(StackOrder, EveryWindowIsAboveTheLowerLayersAndAnyOrderWithinALayer) {
       {"other windows between ours", {{0, 0}, {1, 10}, {3, 20}}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(inLayerOrder(c.windows), c.inOrder) << c.name;
+}
+
+TEST(StackOrder, WhatIsMappedAgainLeavesEveryWindowDrawnAboveTheLowerLayers) {
+  struct Case {
+    std::string name;
+    std::vector<StackedWindow> windows;  // {layer, the order it was mapped in}
+    std::vector<std::size_t> mapAgain;
+  };
+  const std::vector<Case> cases{
+      {"none", {}, {}},
+      {"the pet mapped after the strip", {{3, 1}, {4, 2}}, {}},
+      {"a strip lifted after the pet", {{4, 1}, {3, 2}}, {0}},
+      {"two strips mapped after the pet", {{4, 1}, {3, 2}, {3, 3}}, {0}},
+      {"one layer in any order", {{3, 2}, {3, 1}}, {}},
+      {"a strip of the pet's layer mapped before it stays", {{3, 1}, {4, 2}, {3, 3}}, {1}},
+      {"a lower strip mapped last: both above it, bottom layer first", {{3, 1}, {4, 2}, {2, 3}}, {0, 1}},
+      {"a higher window in order still goes above the ones mapped again", {{5, 1}, {4, 2}, {3, 3}}, {1, 0}},
+      {"windows of one layer keep their order", {{4, 3}, {4, 1}, {3, 5}}, {1, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toMapAgain(c.windows), c.mapAgain) << c.name;
 }
 
 }  // namespace
