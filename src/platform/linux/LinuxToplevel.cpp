@@ -146,8 +146,8 @@ void LinuxToplevel::ungrabServer() {
 
 // The frame, its cut and the picture in it change together: the new position, size and bounding
 // shape go out at the start of the window's frame, its paint follows in the same frame, and the
-// server is grabbed across them so that nobody reads or draws the one without the other. An unmanaged window only: a manager applies
-// the requests for a managed one later anyway.
+// server is grabbed across them so that nobody reads or draws the one without the other. An
+// unmanaged window only: a manager applies the requests for a managed one later anyway.
 void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
   const bool geometry = std::exchange(top->geometryPending_, false);

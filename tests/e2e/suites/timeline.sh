@@ -14,7 +14,7 @@ PET_RGB=e6631b
 ROUNDS=6
 # mutter and muffin are not judged: their compositor can draw a window's old picture at its new
 # frame for a frame when the frame moves and resizes at once (the pet at the wide window's left edge
-# as a walk starts); the counts are reported all the same.
+# as a walk starts, beside its place as the window narrows); the counts are reported all the same.
 JUDGED_STARTS="openbox xfwm4 marco kwin_x11 none"
 JUDGED_ENDS="openbox xfwm4 marco kwin_x11 none"
 judged() { [[ " $1 " == *" ${E2E_WM:-openbox} "* ]]; }
