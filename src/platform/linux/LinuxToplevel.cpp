@@ -1,6 +1,5 @@
 #include "platform/linux/LinuxToplevel.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
@@ -183,31 +182,16 @@ void LinuxToplevel::mapAgainNow() {
   gdk_window_invalidate_rect(w, nullptr, TRUE);
 }
 
-void LinuxToplevel::placeManaged() {
-  GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
-  LinuxBelowLayer* below = stack_->belowLayer();
-  if (!managed() || w == nullptr || below == nullptr || !gdk_window_is_visible(w)) return;
-  if (std::exchange(belowLost_, false)) gdk_window_set_keep_below(w, TRUE);
-  if (mode_ == BelowMode::pagerMoved) {
-    const int scale = gdk_window_get_scale_factor(w);
-    below->moveResizeAsPager(GDK_WINDOW_XID(w), requested_.x * scale, requested_.y * scale, requested_.w * scale,
-                             requested_.h * scale);
-  }
-}
+void LinuxToplevel::placeManaged() { mode_.place(window_.get(), stack_->belowLayer(), requested_); }
 
 void LinuxToplevel::updateMode() {
-  LinuxBelowLayer* below = stack_->belowLayer();
-  const bool managedHere = below != nullptr && lower();
-  const BelowMode mode = managedHere ? below->mode() : BelowMode::overrideRedirect;
+  const bool wasManaged = managed();
   // Managers read override-redirect and the hints only when a window is mapped; the states go into
   // the window's properties only while it is unmapped.
-  const bool remap = mode != mode_ && gtk_widget_get_window(window_.get()) != nullptr && gtk_widget_get_visible(window_.get());
+  const bool remap = mode_.choose(stack_->belowLayer(), lower()) && gtk_widget_get_window(window_.get()) != nullptr &&
+                     gtk_widget_get_visible(window_.get());
   if (remap) gtk_widget_hide(window_.get());
-  // A reparenting manager (KWin, xfwm4) hands a withdrawn window back to the root later; mapped
-  // before that, it would map inside the old frame.
-  if (remap && managed() && !parentIsRoot()) awaitingRoot_ = true;
-  if (mode != mode_) belowLost_ = false;
-  mode_ = mode;
+  if (remap && wasManaged) mode_.withdrew(window_.get());
   // The manager's below layer keeps a managed window under ordinary ones and above the desktop
   // windows; for an override-redirect window they only describe it to tools that look.
   gtk_window_set_keep_below(GTK_WINDOW(window_.get()), lower());
@@ -216,46 +200,12 @@ void LinuxToplevel::updateMode() {
   if (remap) syncVisibility();
 }
 
-void LinuxToplevel::applyMode() {
-  GdkWindow* w = gtk_widget_get_window(window_.get());
-  if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
-  gdk_window_set_override_redirect(w, !managed());
-  gdk_window_set_type_hint(w, mode_ == BelowMode::dock         ? GDK_WINDOW_TYPE_HINT_DOCK
-                              : mode_ == BelowMode::pagerMoved ? GDK_WINDOW_TYPE_HINT_NORMAL
-                                                               : GDK_WINDOW_TYPE_HINT_UTILITY);
-  gdk_window_set_decorations(w, static_cast<GdkWMDecoration>(0));
-  if (managed() && !gtk_widget_get_visible(window_.get())) writeStates();
-}
-
-bool LinuxToplevel::parentIsRoot() const {
-  GdkWindow* w = gtk_widget_get_window(window_.get());
-  Display* dpy = GDK_WINDOW_XDISPLAY(w);
-  ::Window root = 0, parent = 0, *children = nullptr;
-  unsigned int n = 0;
-  const int status = XQueryTree(dpy, GDK_WINDOW_XID(w), &root, &parent, &children, &n);
-  const XDataPtr<::Window> owned(children);
-  return status == 0 || parent == root;
-}
+void LinuxToplevel::applyMode() { mode_.apply(window_.get(), lower(), behavior_); }
 
 void LinuxToplevel::backOnRoot() {
-  if (!std::exchange(awaitingRoot_, false)) return;
+  if (!mode_.backOnRoot()) return;
   syncVisibility();
   stack_->restack();
-}
-
-void LinuxToplevel::writeStates() const {
-  // GDK still counts an override-redirect window as mapped until its unmap comes back, so it would
-  // ask the manager instead of writing the property the manager reads when the window maps again.
-  GdkWindow* w = gtk_widget_get_window(window_.get());
-  Display* dpy = GDK_WINDOW_XDISPLAY(w);
-  std::vector<Atom> states{XInternAtom(dpy, lower() ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE", False)};
-  if (behavior_.onEveryWorkspace) states.push_back(XInternAtom(dpy, "_NET_WM_STATE_STICKY", False));
-  if (behavior_.outOfSwitcher) {
-    states.push_back(XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False));
-    states.push_back(XInternAtom(dpy, "_NET_WM_STATE_SKIP_PAGER", False));
-  }
-  XChangeProperty(dpy, GDK_WINDOW_XID(w), XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
 }
 
 ::Window LinuxToplevel::xid() const {
@@ -347,7 +297,7 @@ void LinuxToplevel::hide() {
 bool LinuxToplevel::isVisible() const { return window_ != nullptr && wantVisible_; }
 
 void LinuxToplevel::syncVisibility() {
-  if (window_ == nullptr || awaitingRoot_) return;
+  if (window_ == nullptr || mode_.awaitingRoot()) return;
   const bool show = wantVisible_ && !hiding_.keepsOut();
   if (show == static_cast<bool>(gtk_widget_get_visible(window_.get()))) return;
   if (show) {
@@ -509,7 +459,7 @@ gboolean LinuxToplevel::onMap(GtkWidget*, GdkEvent*, gpointer self) {
   top->mappingAgain_ = false;
   // Requests GDK sent while the unmanaged window was still counted as mapped can reach the manager
   // after it took the window in, and take it out of the below layer again (mutter, muffin).
-  if (top->managed()) top->belowLost_ = true;
+  if (top->managed()) top->mode_.belowLost();
   top->placeManaged();  // also undoes KWin's placement inside the work area
   top->stack_->restack();
   top->applyInputShape();
@@ -524,7 +474,7 @@ gboolean LinuxToplevel::onWindowState(GtkWidget* widget, GdkEventWindowState* ev
     return FALSE;
   }
   // A user's rule or a tool took it out of the below layer: the next placement puts it back.
-  top->belowLost_ = true;
+  top->mode_.belowLost();
   warnOnce("window.restacked", "window: taken out of its layer by someone else, put back");
   return FALSE;
 }

@@ -15,6 +15,7 @@
 #include "platform/linux/LinuxBelowLayer.h"
 #include "platform/linux/LinuxFullscreenHiding.h"
 #include "platform/linux/LinuxInputShape.h"
+#include "platform/linux/LinuxWindowMode.h"
 #include "platform/linux/LinuxWindowStack.h"
 #include "platform/RequestEchoes.h"
 #include "platform/linux/XUtil.h"
@@ -70,11 +71,11 @@ class LinuxToplevel {
   // The manager handed the withdrawn window back to the root: it may be mapped again.
   void backOnRoot();
   // Withdrawn from a manager's frame and not yet handed back to the root.
-  bool awaitingRoot() const { return awaitingRoot_; }
+  bool awaitingRoot() const { return mode_.awaitingRoot(); }
   // Sets the click-through input shape again, on the window and on a manager's frame around it.
   void applyInputShape() const;
   // Mapped (or to be mapped) as a managed window in the manager's below layer.
-  bool managed() const { return mode_ != BelowMode::overrideRedirect; }
+  bool managed() const { return mode_.managed(); }
   // Unmaps and maps the unmanaged window again in its next frame, under a server grab together with
   // a full repaint, so a compositor that draws unmanaged windows in the order they were mapped draws
   // it above the ones mapped since, and never without its picture.
@@ -110,8 +111,6 @@ class LinuxToplevel {
   void mapAgainNow();
   void updateMode();
   void applyMode();
-  void writeStates() const;
-  bool parentIsRoot() const;
   void placeManaged();
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void onRealize(GtkWidget*, gpointer self);
@@ -149,9 +148,7 @@ class LinuxToplevel {
   LinuxInputShape input_;
   bool wantVisible_ = false;  // ordered in by the caller
   LinuxFullscreenHiding hiding_;
-  BelowMode mode_ = BelowMode::overrideRedirect;
-  bool belowLost_ = false;  // someone took the managed window out of the below layer
-  bool awaitingRoot_ = false;  // withdrawn from a manager's frame, not yet back on the root
+  LinuxWindowMode mode_;
   platform::TaskHandle moveCheck_;
   // The requests of the last moments, so a late answer to one is not taken for someone else's move.
   RequestEchoes echoes_;
