@@ -36,10 +36,16 @@ std::vector<std::size_t> toMapAgain(const std::vector<StackedWindow>& windows) {
   return out;
 }
 
-bool mayMapNow(const WindowToMap& window, const std::vector<WindowToMap>& others) {
-  return !window.managed || std::none_of(others.begin(), others.end(), [&window](const WindowToMap& o) {
-    return o.managed && o.waiting && o.layer < window.layer;
-  });
+MapStep whenToMap(const WindowToMap& window, const std::vector<WindowToMap>& others, bool drawnInMapOrder) {
+  const auto any = [&others](auto&& which) { return std::any_of(others.begin(), others.end(), which); };
+  if (window.managed) {
+    return any([&window](const WindowToMap& o) { return o.managed && o.waiting && o.layer < window.layer; })
+               ? MapStep::afterLowerOnes
+               : MapStep::now;
+  }
+  return drawnInMapOrder && any([&window](const WindowToMap& o) { return !o.managed && o.mapped && o.layer > window.layer; })
+             ? MapStep::underHigherOnes
+             : MapStep::now;
 }
 
 }  // namespace brindlow

@@ -20,19 +20,30 @@ bool inLayerOrder(std::vector<StackedWindow> windows);
 // is drawn above every window of a lower layer. Nothing when they are drawn in order already.
 std::vector<std::size_t> toMapAgain(const std::vector<StackedWindow>& windows);
 
-// One of our windows that is to be shown: its layer, whether the window manager takes it in
-// (managed), and whether it is still waiting to be mapped (its map is on its way, or a reparenting
-// manager has not yet handed it back to the root after it left the manager's frame).
+// One of our windows that is to be shown or already is: its layer, whether the window manager takes
+// it in (managed), whether it is still waiting to be mapped (its map is on its way, or a reparenting
+// manager has not yet handed it back to the root after it left the manager's frame), and whether it
+// is mapped.
 struct WindowToMap {
   int layer = 0;
   bool managed = false;
   bool waiting = false;
+  bool mapped = false;
 };
 
-// Whether `window` may be mapped now, beside `others`. A manager stacks each window it takes in at the
-// top of its layer, and our managed windows share the manager's below layer: a managed window mapped
-// while a managed one of a lower layer still waits would be covered by that one as it maps, until it
-// is raised again. It waits for them; unmanaged windows we stack ourselves.
-bool mayMapNow(const WindowToMap& window, const std::vector<WindowToMap>& others);
+enum class MapStep {
+  now,
+  // A manager stacks each window it takes in at the top of its layer, and our managed windows share
+  // the manager's below layer: a managed window mapped while a managed one of a lower layer still
+  // waits would be covered by that one as it maps. It waits for them.
+  afterLowerOnes,
+  // A compositor that draws unmanaged windows in map order would draw it over the unmanaged windows
+  // of higher layers that are mapped: it is mapped in the frame they are mapped again in, before them.
+  underHigherOnes,
+};
+
+// When `window` is mapped, beside `others`; `drawnInMapOrder` where the compositor draws unmanaged
+// windows in the order they were mapped.
+MapStep whenToMap(const WindowToMap& window, const std::vector<WindowToMap>& others, bool drawnInMapOrder);
 
 }  // namespace brindlow

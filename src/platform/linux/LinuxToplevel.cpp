@@ -161,10 +161,11 @@ void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
 
 void LinuxToplevel::onAfterPaint(GdkFrameClock*, gpointer self) { static_cast<LinuxToplevel*>(self)->ungrabServer(); }
 
-void LinuxToplevel::mapAgain() {
-  if (window_ == nullptr || clock_ == nullptr || managed() || !gtk_widget_get_mapped(window_.get())) return;
+bool LinuxToplevel::mapAgain() {
+  if (window_ == nullptr || clock_ == nullptr || managed() || !gtk_widget_get_mapped(window_.get())) return false;
   mapAgainPending_ = true;
   gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_PAINT);
+  return true;
 }
 
 void LinuxToplevel::onMapAgain(GdkFrameClock*, gpointer self) {
@@ -176,8 +177,10 @@ void LinuxToplevel::mapAgainNow() {
   GdkWindow* w = gtk_widget_get_window(window_.get());
   if (w == nullptr || !GDK_IS_X11_WINDOW(w) || managed() || !gtk_widget_get_mapped(window_.get())) return;
   // Mapped again, the window gets a new picture from the X server; the frame's paint fills it before
-  // the grab ends, so the compositor never draws it empty.
+  // the grab ends, so the compositor never draws it empty. The windows of ours below it that waited
+  // for this are mapped first, so they are drawn below it from their first frame on.
   grabServer();
+  stack_->mapHeldUnder(this);
   mappingAgain_ = true;
   XUnmapWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w));
   XMapWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w));
@@ -307,18 +310,37 @@ void LinuxToplevel::syncVisibility() {
   if (window_ == nullptr || mode_.awaitingRoot()) return;
   const bool show = wantsShown();
   if (show == static_cast<bool>(gtk_widget_get_visible(window_.get()))) return;
-  if (show && !stack_->mayMap(this)) return;  // the stack maps it after the ones it must cover
-  if (show) {
-    gtk_widget_show(window_.get());
-    mapOnItsWay_ = true;
-    mapExpiry_ = loop_.scheduleAfter(kMapWait, [this] { mapArrived(); });
-    // A move while hidden can reach the server after the map under load; unmanaged, the window goes
-    // straight to the frame last set (managed, the manager's placement is undone too).
-    moveResizeToRequested();
-  } else {
+  if (!show) {
     gtk_widget_hide(window_.get());
     mapOnItsWay_ = false;
+    return;
   }
+  switch (stack_->whenToMap(this)) {
+    case MapStep::afterLowerOnes:  // the stack maps it once they are
+      return;
+    case MapStep::underHigherOnes:
+      if (!heldUnder_) stack_->mapUnder(this);
+      return;
+    case MapStep::now:
+      mapNow();
+  }
+}
+
+void LinuxToplevel::mapNow() {
+  holdExpiry_.cancel();
+  heldUnder_ = false;
+  if (window_ == nullptr || !wantsShown() || gtk_widget_get_visible(window_.get())) return;
+  gtk_widget_show(window_.get());
+  mapOnItsWay_ = true;
+  mapExpiry_ = loop_.scheduleAfter(kMapWait, [this] { mapArrived(); });
+  // A move while hidden can reach the server after the map under load; unmanaged, the window goes
+  // straight to the frame last set (managed, the manager's placement is undone too).
+  moveResizeToRequested();
+}
+
+void LinuxToplevel::holdUnder() {
+  heldUnder_ = true;
+  holdExpiry_ = loop_.scheduleAfter(kMapWait, [this] { mapNow(); });
 }
 
 void LinuxToplevel::updateSuppression() {
@@ -337,6 +359,7 @@ std::optional<double> LinuxToplevel::backingScale() const {
 void LinuxToplevel::close() {
   moveCheck_.cancel();
   mapExpiry_.cancel();
+  holdExpiry_.cancel();
   ungrabServer();
   if (clock_ != nullptr) g_signal_handlers_disconnect_by_data(std::exchange(clock_, nullptr), this);
   if (window_ == nullptr) return;

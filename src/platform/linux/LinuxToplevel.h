@@ -78,16 +78,22 @@ class LinuxToplevel {
   // is on its way.
   bool mapWaits() const { return wantsShown() && (mode_.awaitingRoot() || mapOnItsWay_); }
   // Shows or hides the window as its caller and the full-screen rule want; a map that has to wait
-  // (for the root, or for a window of ours below it: WindowStack::mayMap) is left to later.
+  // (for the root, for a window of ours below it, or for the next map of one above it:
+  // WindowStack::whenToMap) is left to later.
   void syncVisibility();
+  // Maps the window now, if it is to be shown and is not yet.
+  void mapNow();
+  // Waits for the next map of a window of ours above it (WindowStack::mapUnder), or a moment.
+  void holdUnder();
+  bool heldUnder() const { return heldUnder_; }
   // Sets the click-through input shape again, on the window and on a manager's frame around it.
   void applyInputShape() const;
   // Mapped (or to be mapped) as a managed window in the manager's below layer.
   bool managed() const { return mode_.managed(); }
   // Unmaps and maps the unmanaged window again in its next frame, under a server grab together with
   // a full repaint, so a compositor that draws unmanaged windows in the order they were mapped draws
-  // it above the ones mapped since, and never without its picture.
-  void mapAgain();
+  // it above the ones mapped since, and never without its picture. False when it is not mapped.
+  bool mapAgain();
   // Between that unmap and the map that follows it: the window is not really gone.
   bool mappingAgain() const { return mappingAgain_; }
 
@@ -164,6 +170,8 @@ class LinuxToplevel {
   // moment (mapExpiry_).
   bool mapOnItsWay_ = false;
   platform::TaskHandle mapExpiry_;
+  bool heldUnder_ = false;
+  platform::TaskHandle holdExpiry_;
   // The requests of the last moments, so a late answer to one is not taken for someone else's move.
   RequestEchoes echoes_;
 };

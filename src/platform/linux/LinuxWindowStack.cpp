@@ -42,12 +42,37 @@ void WindowStack::remove(LinuxToplevel* window) {
   if (window->mapWaits()) mapWaiting();
 }
 
-bool WindowStack::mayMap(const LinuxToplevel* window) const {
+MapStep WindowStack::whenToMap(const LinuxToplevel* window) const {
   std::vector<WindowToMap> others;
   for (const LinuxToplevel* top : windows_) {
-    if (top != window) others.push_back({static_cast<int>(top->layer()), top->managed(), top->mapWaits()});
+    if (top != window) {
+      others.push_back({static_cast<int>(top->layer()), top->managed(), top->mapWaits(), mappedAt_.contains(top->xid())});
+    }
   }
-  return mayMapNow({static_cast<int>(window->layer()), window->managed(), false}, others);
+  const bool drawnInMapOrder = below_ != nullptr && below_->quirks().drawsUnmanagedInMapOrder;
+  return brindlow::whenToMap({static_cast<int>(window->layer()), window->managed()}, others, drawnInMapOrder);
+}
+
+void WindowStack::mapUnder(LinuxToplevel* window) {
+  window->holdUnder();
+  bool any = false;
+  for (LinuxToplevel* top : windows_) {
+    if (top->layer() <= window->layer() || top->managed() || !mappedAt_.contains(top->xid())) continue;
+    any = top->mapAgain() || any;
+  }
+  if (!any) window->mapNow();
+}
+
+void WindowStack::mapHeldUnder(const LinuxToplevel* above) {
+  auto held = windows_;
+  std::erase_if(held, [above](auto* top) { return !top->heldUnder() || top->layer() >= above->layer(); });
+  std::stable_sort(held.begin(), held.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });
+  for (LinuxToplevel* top : held) {
+    top->mapNow();
+    // Counted as mapped now, before `above`, whose map follows: its own MapNotify changes nothing.
+    if (top->mapped()) mappedAt_[top->xid()] = ++maps_;
+  }
+  if (!held.empty()) mappedAt_[above->xid()] = ++maps_;
 }
 
 void WindowStack::mapWaiting() {
@@ -158,7 +183,7 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
   }
   if (ev->type == MapNotify && ev->xmap.event == stack->root_ && ev->xmap.override_redirect &&
       stack->ours(ev->xmap.window) != nullptr) {
-    stack->mappedAt_[ev->xmap.window] = ++stack->maps_;
+    stack->mappedAt_.try_emplace(ev->xmap.window, ++stack->maps_);  // unless counted as mapped already
     guarded("the window stack", [stack] { stack->keepDrawOrder(); });
   }
   if (ev->type == UnmapNotify && ev->xunmap.event == stack->root_) stack->mappedAt_.erase(ev->xunmap.window);

@@ -31,9 +31,15 @@ class WindowStack {
 
   void add(LinuxToplevel* window) { windows_.push_back(window); }
   void remove(LinuxToplevel* window);
-  // Whether `window` may be mapped now: a managed one waits for the managed windows of ours of lower
-  // layers that wait for the manager, or it would be stacked below them as they map.
-  bool mayMap(const LinuxToplevel* window) const;
+  // When `window` may be mapped (whenToMap): a managed one waits for the managed windows of ours of
+  // lower layers that wait for the manager, or it would be stacked below them as they map; where the
+  // compositor draws unmanaged windows in map order, an unmanaged one goes under the higher ones.
+  MapStep whenToMap(const LinuxToplevel* window) const;
+  // Holds `window` until the unmanaged windows of ours above it map again, which they do in their
+  // next frame.
+  void mapUnder(LinuxToplevel* window);
+  // `above` maps again now: the windows held for it below it are mapped first.
+  void mapHeldUnder(const LinuxToplevel* above);
   // A window waited for may be mapped now: each window is shown as wanted, lowest layer first.
   void mapWaiting();
   // All windows in layer order; `lowered` also reorders the managed lower ones in their layer.

@@ -154,24 +154,32 @@ TEST(StackOrder, WhatIsMappedAgainLeavesEveryWindowDrawnAboveTheLowerLayers) {
   for (const auto& c : cases) EXPECT_EQ(toMapAgain(c.windows), c.mapAgain) << c.name;
 }
 
-TEST(StackOrder, AManagedWindowWaitsForTheManagedWindowsOfLowerLayersStillWaitingToMap) {
+TEST(StackOrder, AWindowIsMappedAfterTheLowerOnesItMustCoverAndBeforeTheHigherOnesDrawnInMapOrder) {
+  using enum MapStep;
   struct Case {
     std::string name;
-    WindowToMap window;  // {layer, managed, waiting}
+    WindowToMap window;  // {layer, managed, waiting, mapped}
     std::vector<WindowToMap> others;
-    bool mapsNow;
+    bool drawnInMapOrder;
+    MapStep step;
   };
   const std::vector<Case> cases{
-      {"alone", {4, true, false}, {}, true},
-      {"the pet while the strip below waits for the manager", {4, true, false}, {{3, true, true}}, false},
-      {"the pet once the strip is handed back", {4, true, false}, {{3, true, false}}, true},
-      {"a strip while the pet above it waits", {3, true, false}, {{4, true, true}}, true},
-      {"windows of one layer in any order", {3, true, false}, {{3, true, true}}, true},
-      {"an unmanaged pet is stacked by us", {4, false, false}, {{3, true, true}}, true},
-      {"an unmanaged window below is stacked by us", {4, true, false}, {{3, false, true}}, true},
-      {"one of several lower ones waits", {5, true, false}, {{3, true, false}, {4, true, true}}, false},
+      {"alone", {4, true}, {}, false, now},
+      {"the pet while the strip below waits for the manager", {4, true}, {{3, true, true}}, false, afterLowerOnes},
+      {"the pet once the strip is mapped", {4, true}, {{3, true, false, true}}, false, now},
+      {"a strip while the pet above it waits", {3, true}, {{4, true, true}}, false, now},
+      {"windows of one layer in any order", {3, true}, {{3, true, true}}, false, now},
+      {"an unmanaged pet is stacked by us", {4, false}, {{3, true, true}}, true, now},
+      {"an unmanaged window below is stacked by us", {4, true}, {{3, false, true}}, false, now},
+      {"one of several lower ones waits", {5, true}, {{3, true, false, true}, {4, true, true}}, false, afterLowerOnes},
+      {"a strip lifted under the on-top pet, drawn in map order", {3, false}, {{4, false, false, true}}, true,
+       underHigherOnes},
+      {"the same where the X stack decides", {3, false}, {{4, false, false, true}}, false, now},
+      {"the on-top pet not mapped", {3, false}, {{4, false}}, true, now},
+      {"a managed window above is drawn under unmanaged ones anyway", {3, false}, {{4, true, false, true}}, true, now},
+      {"an unmanaged window of the same layer", {3, false}, {{3, false, false, true}}, true, now},
   };
-  for (const auto& c : cases) EXPECT_EQ(mayMapNow(c.window, c.others), c.mapsNow) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(whenToMap(c.window, c.others, c.drawnInMapOrder), c.step) << c.name;
 }
 
 }  // namespace
