@@ -325,6 +325,7 @@ std::optional<double> LinuxToplevel::backingScale() const {
 
 void LinuxToplevel::close() {
   moveCheck_.cancel();
+  contentSettle_.cancel();
   ungrabServer();
   if (clock_ != nullptr) g_signal_handlers_disconnect_by_data(std::exchange(clock_, nullptr), this);
   if (window_ == nullptr) return;
@@ -437,10 +438,12 @@ void LinuxToplevel::checkDisplaced() {
   warnOnce("window.moved", "window: moved or resized by someone else, put back");
 }
 
+void LinuxToplevel::contentMoved() { contentSettle_ = loop_.scheduleAfter(kMoveSettle, [this] { repaintAfterMove(); }); }
+
 void LinuxToplevel::repaintAfterMove() const {
-  // mutter's compositor can keep showing the old picture when the window moves and its content
-  // changes within the same frame (the wide window's device-pixel step moves both): the damage is
-  // lost, and a still pet would stay drawn where it was until something repaints it.
+  // mutter's compositor can keep showing an old picture after the window or its content moved (the
+  // wide window's device-pixel step moves both; a walk inside the still wide window moves only the
+  // content): the damage is lost, and a still pet stays drawn where it was until something repaints it.
   LinuxBelowLayer* below = stack_->belowLayer();
   if (below == nullptr || !below->quirks().losesDamageOnMove) return;
   if (window_ != nullptr && gtk_widget_get_mapped(window_.get()) && gdk_screen_is_composited(gtk_widget_get_screen(window_.get()))) {
