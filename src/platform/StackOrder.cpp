@@ -36,4 +36,10 @@ std::vector<std::size_t> toMapAgain(const std::vector<StackedWindow>& windows) {
   return out;
 }
 
+bool mayMapNow(const WindowToMap& window, const std::vector<WindowToMap>& others) {
+  return !window.managed || std::none_of(others.begin(), others.end(), [&window](const WindowToMap& o) {
+    return o.managed && o.waiting && o.layer < window.layer;
+  });
+}
+
 }  // namespace brindlow

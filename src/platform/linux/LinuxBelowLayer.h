@@ -33,10 +33,11 @@ class LinuxBelowLayer {
   void raiseInLayer(const std::vector<::Window>& ascending);
   // The time of an event the server just sent: no user action we take part in came later.
   void noteServerTime(Time time) { serverTime_ = time; }
+  // The root child holding `w` (the manager's frame, or `w` itself), or 0 when `w` is gone. KWin puts
+  // a window in a wrapper inside its frame.
+  ::Window frameOf(::Window w) const;
 
  private:
-  // The root child holding `w` (the manager's frame, or `w` itself), or 0 when `w` is gone.
-  ::Window frameOf(::Window w) const;
   void sendToRoot(::Window w, Atom type, long a, long b, long c, long d, long e) const;
 
   Display* dpy_;

@@ -18,6 +18,8 @@ namespace brindlow::lnx {
 namespace {
 
 constexpr platform::Seconds kMoveSettle = 0.25;
+// How long a window asked to map holds the windows above it that wait for it.
+constexpr platform::Seconds kMapWait = 0.25;
 
 gboolean clearToTransparent(GtkWidget*, cairo_t* cr, gpointer) {
   cairo_save(cr);
@@ -202,9 +204,14 @@ void LinuxToplevel::updateMode() {
 
 void LinuxToplevel::applyMode() { mode_.apply(window_.get(), lower(), behavior_); }
 
+void LinuxToplevel::mapArrived() {
+  mapExpiry_.cancel();
+  if (std::exchange(mapOnItsWay_, false)) stack_->mapWaiting();
+}
+
 void LinuxToplevel::backOnRoot() {
   if (!mode_.backOnRoot()) return;
-  syncVisibility();
+  stack_->mapWaiting();
   stack_->restack();
 }
 
@@ -298,15 +305,19 @@ bool LinuxToplevel::isVisible() const { return window_ != nullptr && wantVisible
 
 void LinuxToplevel::syncVisibility() {
   if (window_ == nullptr || mode_.awaitingRoot()) return;
-  const bool show = wantVisible_ && !hiding_.keepsOut();
+  const bool show = wantsShown();
   if (show == static_cast<bool>(gtk_widget_get_visible(window_.get()))) return;
+  if (show && !stack_->mayMap(this)) return;  // the stack maps it after the ones it must cover
   if (show) {
     gtk_widget_show(window_.get());
+    mapOnItsWay_ = true;
+    mapExpiry_ = loop_.scheduleAfter(kMapWait, [this] { mapArrived(); });
     // A move while hidden can reach the server after the map under load; unmanaged, the window goes
     // straight to the frame last set (managed, the manager's placement is undone too).
     moveResizeToRequested();
   } else {
     gtk_widget_hide(window_.get());
+    mapOnItsWay_ = false;
   }
 }
 
@@ -326,6 +337,7 @@ std::optional<double> LinuxToplevel::backingScale() const {
 void LinuxToplevel::close() {
   moveCheck_.cancel();
   contentSettle_.cancel();
+  mapExpiry_.cancel();
   ungrabServer();
   if (clock_ != nullptr) g_signal_handlers_disconnect_by_data(std::exchange(clock_, nullptr), this);
   if (window_ == nullptr) return;
@@ -469,6 +481,7 @@ gboolean LinuxToplevel::onConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
 gboolean LinuxToplevel::onMap(GtkWidget*, GdkEvent*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
   top->mappingAgain_ = false;
+  top->mapArrived();
   // Requests GDK sent while the unmanaged window was still counted as mapped can reach the manager
   // after it took the window in, and take it out of the below layer again (mutter, muffin).
   if (top->managed()) top->mode_.belowLost();

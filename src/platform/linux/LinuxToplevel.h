@@ -52,6 +52,8 @@ class LinuxToplevel {
   void show();
   void hide();
   bool isVisible() const;
+  // Mapped on the X server, as far as GTK knows.
+  bool mapped() const { return window_ != nullptr && gtk_widget_get_mapped(window_.get()); }
   std::optional<double> backingScale() const;
   void close();
   // Click-through: an empty input shape lets every click reach the window below.
@@ -75,6 +77,12 @@ class LinuxToplevel {
   void backOnRoot();
   // Withdrawn from a manager's frame and not yet handed back to the root.
   bool awaitingRoot() const { return mode_.awaitingRoot(); }
+  // To be shown, and not mapped yet: it waits for the manager to hand it back to the root, or its map
+  // is on its way.
+  bool mapWaits() const { return wantsShown() && (mode_.awaitingRoot() || mapOnItsWay_); }
+  // Shows or hides the window as its caller and the full-screen rule want; a map that has to wait
+  // (for the root, or for a window of ours below it: WindowStack::mayMap) is left to later.
+  void syncVisibility();
   // Sets the click-through input shape again, on the window and on a manager's frame around it.
   void applyInputShape() const;
   // Mapped (or to be mapped) as a managed window in the manager's below layer.
@@ -108,7 +116,9 @@ class LinuxToplevel {
   void ungrabServer();
   void moveResizeToRequested();
   void applyBoundingShape(std::optional<std::vector<XRectangle>> shape);
-  void syncVisibility();
+  bool wantsShown() const { return wantVisible_ && !hiding_.keepsOut(); }
+  // Its map came (or was waited for long enough): the windows waiting for it may map.
+  void mapArrived();
   void checkDisplaced();
   void repaintAfterMove() const;
   void mapAgainNow();
@@ -154,6 +164,10 @@ class LinuxToplevel {
   LinuxWindowMode mode_;
   platform::TaskHandle moveCheck_;
   platform::TaskHandle contentSettle_;
+  // Asked to map and not yet mapped; a manager that never maps it holds the windows above it only a
+  // moment (mapExpiry_).
+  bool mapOnItsWay_ = false;
+  platform::TaskHandle mapExpiry_;
   // The requests of the last moments, so a late answer to one is not taken for someone else's move.
   RequestEchoes echoes_;
 };

@@ -14,6 +14,13 @@
 
 namespace brindlow::lnx {
 
+namespace {
+
+// Microseconds within which the manager has answered our raises.
+constexpr gint64 kOwnRaiseSettle = 250'000;
+
+}  // namespace
+
 WindowStack::WindowStack() {
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return;
@@ -30,20 +37,44 @@ WindowStack::WindowStack() {
 
 WindowStack::~WindowStack() = default;
 
-void WindowStack::remove(LinuxToplevel* window) { std::erase(windows_, window); }
+void WindowStack::remove(LinuxToplevel* window) {
+  std::erase(windows_, window);
+  if (window->mapWaits()) mapWaiting();
+}
+
+bool WindowStack::mayMap(const LinuxToplevel* window) const {
+  std::vector<WindowToMap> others;
+  for (const LinuxToplevel* top : windows_) {
+    if (top != window) others.push_back({static_cast<int>(top->layer()), top->managed(), top->mapWaits()});
+  }
+  return mayMapNow({static_cast<int>(window->layer()), window->managed(), false}, others);
+}
+
+void WindowStack::mapWaiting() {
+  auto order = windows_;
+  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });
+  // Mapped bottom-up, the manager stacks each one it takes in above the ones before it.
+  for (LinuxToplevel* top : order) top->syncVisibility();
+}
 
 void WindowStack::restack(bool lowered) {
   if (dpy_ == nullptr) return;
   auto order = windows_;
   std::erase_if(order, [](auto* top) { return top->xid() == 0; });
   std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->layer() < b->layer(); });
-  // Plain requests, no round trip. The managed lower ones go to the top of the manager's below layer
-  // in layer order.
-  std::vector<::Window> managedLower;
+  // The managed lower ones go to the top of the manager's below layer in layer order: as a pager
+  // asks, in plain requests. A plain raise puts a window on top of its layer at once, so raising all
+  // of them bottom-up would put a strip over the pet for a moment (a frame of land over its feet
+  // under xfwm4): there only the ones below a window of a lower layer go up, lowest layer first.
+  std::vector<LinuxToplevel*> managedLower;
   for (LinuxToplevel* top : order) {
-    if (lowered && top->lower() && top->managed()) managedLower.push_back(top->xid());
+    if (lowered && top->lower() && top->managed()) managedLower.push_back(top);
   }
-  below_->raiseInLayer(managedLower);
+  if (!managedLower.empty()) ownRaiseAt_ = g_get_monotonic_time();
+  if (!managedLower.empty() && !below_->quirks().raisesByMessage) managedLower = outOfOrder(managedLower);
+  std::vector<::Window> raised;
+  for (LinuxToplevel* top : managedLower) raised.push_back(top->xid());
+  below_->raiseInLayer(raised);
   lowerUnmanaged(order);
   // From the top down: the highest to the top, each other one just below the one before it, so that
   // no step on the way puts a window over one of a higher layer for a frame.
@@ -106,10 +137,11 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
   if (ev->type == ReparentNotify) {
     const bool toRoot = ev->xreparent.parent == stack->root_;
     if (const auto old = stack->frameOf_.find(ev->xreparent.window); toRoot && old != stack->frameOf_.end()) {
-      stack->frameAbove_.erase(old->second);
+      stack->aboveOf_.erase(old->second);
       stack->frameOf_.erase(old);
-    } else if (stack->ours(ev->xreparent.window) != nullptr) {
-      stack->frameOf_[ev->xreparent.window] = ev->xreparent.parent;
+    } else if (!toRoot && stack->ours(ev->xreparent.window) != nullptr) {
+      const XErrorTrap trap(stack->dpy_);  // the frame may be gone already
+      stack->frameOf_[ev->xreparent.window] = stack->below_->frameOf(ev->xreparent.parent);
     }
     for (LinuxToplevel* top : std::vector(stack->windows_)) {
       if (top->xid() != ev->xreparent.window) continue;
@@ -117,14 +149,12 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
       guarded("the window stack", [top, toRoot] { toRoot ? top->backOnRoot() : top->applyInputShape(); });
     }
   }
-  if (ev->type == ConfigureNotify && ev->xconfigure.event == stack->root_) {
-    // One of our frames now lies on another sibling: someone restacked it (we too, at times).
-    for (const auto& [client, frame] : stack->frameOf_) {
-      if (frame != ev->xconfigure.window) continue;
-      auto& above = stack->frameAbove_[frame];
-      if (above != ev->xconfigure.above) stack->restackedSinceLook_ = true;
-      above = ev->xconfigure.above;
-    }
+  if (ev->type == ConfigureNotify && ev->xconfigure.event == stack->root_ && stack->holdsOurs(ev->xconfigure.window)) {
+    // One of our windows or their frames now lies on another sibling: someone restacked it (we too,
+    // at times). Only looked at in the next placement, so a walk's moves make no round trip.
+    auto& above = stack->aboveOf_[ev->xconfigure.window];
+    if (above != ev->xconfigure.above) stack->restackedSinceLook_ = true;
+    above = ev->xconfigure.above;
   }
   if (ev->type == MapNotify && ev->xmap.event == stack->root_ && ev->xmap.override_redirect &&
       stack->ours(ev->xmap.window) != nullptr) {
@@ -134,6 +164,7 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
   if (ev->type == UnmapNotify && ev->xunmap.event == stack->root_) stack->mappedAt_.erase(ev->xunmap.window);
   if (ev->type == DestroyNotify && ev->xdestroywindow.event == stack->root_) {
     stack->mappedAt_.erase(ev->xdestroywindow.window);
+    stack->aboveOf_.erase(ev->xdestroywindow.window);
   }
   if (clientsChanged) guarded("the window stack", [stack] { stack->restack(false); });
   // A managed window mapped or restacked may now lie above ours; menus and tooltips of other
@@ -148,6 +179,11 @@ GdkFilterReturn WindowStack::onXEvent(GdkXEvent* xevent, GdkEvent*, gpointer sel
 LinuxToplevel* WindowStack::ours(::Window w) const {
   const auto it = std::find_if(windows_.begin(), windows_.end(), [w](LinuxToplevel* top) { return top->xid() == w; });
   return it != windows_.end() ? *it : nullptr;
+}
+
+bool WindowStack::holdsOurs(::Window w) const {
+  return ours(w) != nullptr ||
+         std::any_of(frameOf_.begin(), frameOf_.end(), [w](const auto& client) { return client.second == w; });
 }
 
 void WindowStack::keepDrawOrder() {
@@ -168,21 +204,54 @@ void WindowStack::keepDrawOrder() {
   }
 }
 
-void WindowStack::placed() {
-  if (dpy_ == nullptr || !std::exchange(restackedSinceLook_, false)) return;
+gboolean WindowStack::onLookLater(gpointer self) {
+  auto* stack = static_cast<WindowStack*>(self);
+  stack->lookLater_.forget();
+  stack->placed();
+  return G_SOURCE_REMOVE;
+}
+
+std::vector<StackedWindow> WindowStack::stackPlaces(std::vector<LinuxToplevel*>& tops) const {
+  std::vector<StackedWindow> places;
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned int n = 0;
-  if (XQueryTree(dpy_, root_, &root, &parent, &children, &n) == 0) return;
-  const XDataPtr<::Window> owned(children);
-  std::vector<StackedWindow> ours;
-  for (LinuxToplevel* top : windows_) {
-    const auto frame = frameOf_.find(top->xid());
-    if (!top->managed() || frame == frameOf_.end()) continue;
-    const auto at = std::find(children, children + n, frame->second);
-    if (at != children + n) ours.push_back({static_cast<int>(top->layer()), static_cast<int>(at - children)});
+  if (XQueryTree(dpy_, root_, &root, &parent, &children, &n) == 0) {
+    tops.clear();
+    return places;
   }
-  if (inLayerOrder(ours)) return;
-  warnOnce("window.order", "window: the window manager stacked our windows against their layers, put back");
+  const XDataPtr<::Window> owned(children);
+  std::vector<LinuxToplevel*> stacked;
+  for (LinuxToplevel* top : tops) {
+    // By the frame a reparenting manager put it in, else by the window itself.
+    const auto frame = frameOf_.find(top->xid());
+    const auto at = std::find(children, children + n, frame != frameOf_.end() ? frame->second : top->xid());
+    if (!top->mapped() || at == children + n) continue;
+    stacked.push_back(top);
+    places.push_back({static_cast<int>(top->layer()), static_cast<int>(at - children)});
+  }
+  tops = std::move(stacked);
+  return places;
+}
+
+std::vector<LinuxToplevel*> WindowStack::outOfOrder(std::vector<LinuxToplevel*> tops) const {
+  const std::vector<StackedWindow> places = stackPlaces(tops);
+  std::vector<LinuxToplevel*> out;
+  for (const std::size_t i : toMapAgain(places)) out.push_back(tops[i]);
+  return out;
+}
+
+void WindowStack::placed() {
+  if (dpy_ == nullptr || !restackedSinceLook_ || lookLater_) return;
+  // The manager answers our own raises, and stacks a window it maps, a moment later: until then the
+  // order it shows is nobody else's doing, and the look waits until it has settled.
+  if (const gint64 since = g_get_monotonic_time() - ownRaiseAt_; since < kOwnRaiseSettle) {
+    lookLater_ = SourceId(g_timeout_add(static_cast<guint>((kOwnRaiseSettle - since) / 1000 + 1), guard<onLookLater>, this));
+    return;
+  }
+  restackedSinceLook_ = false;
+  std::vector<LinuxToplevel*> tops = windows_;
+  if (inLayerOrder(stackPlaces(tops))) return;
+  warnOnce("window.order", "window: restacked against their layers by someone else, put back");
   restack(true);
 }
 

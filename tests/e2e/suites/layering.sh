@@ -9,7 +9,8 @@
 # the pet lets clicks through beside its hit area. Then the desktop window goes and a new one comes,
 # as when the file manager restarts: our windows stay where they were in the stack. Last, the pet's
 # feet over a screen strip: the pet stays above the strip as it is shown, lifted under the on-top pet,
-# dropped back and placed again, in every frame across each change (the row read every 2 ms).
+# dropped back and placed again, in every frame across each change (the row read every 2 ms); and
+# after another program raised a strip over the pet, the next placement puts the pet back above it.
 # Judged from screenshot pixels and the X stack.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
 E2E_WMS="openbox xfwm4 mutter marco kwin_x11 muffin"
@@ -269,15 +270,47 @@ checkReachesDesktop "on top, a click on the pet beside its hit area reaches the 
 pointTo 150 650
 expect "on top, the pet takes the mouse over its hit area" 5 takesMouse -- "$WORK/inputshape" "$pet"
 xdotool mousemove 5 5
-# The key that goes on lifts the strip again, and on-top goes off right after: mutter, muffin and marco
-# can map the dropped strip after the pet that went into their below layer with it (marco hands the
-# strip it just let go of back to the root only then), on top of it, for a frame or two until the pet
-# is raised again.
+# The key that goes on lifts the strip again, and on-top goes off right after: the strip and the pet
+# both go into the manager's below layer, where a manager stacks each window it maps on top; the pet
+# is mapped only once the strips are, and raising the pet over them makes no step that puts a strip
+# over it.
 watchFeet
 goOn
 waitPhase placedAgain
 ownOrder "on-top off, after a new placement"
-feetJudged "on-top off, a new placement" remapped "mutter muffin marco"
+feetJudged "on-top off, a new placement" remapped
+
+# Another program raises the screen strip over the pet: with on top (both unmanaged) and with it off
+# (in the manager's below layer where it has one). The page's next placement puts the pet back above
+# it, in the X stack and in pixels, and the log says so once.
+await "the raise tool builds" 0 cc -O2 -o "$WORK/raisewindow" "$ROOT/tests/e2e/tools/raisewindow.c" -lX11
+restackLine='restacked against their layers by someone else'
+restackLines() { grep -c "$restackLine" "$APP_ERR"; }
+# raiseStrip WHEN: the strip goes over the pet in the X stack.
+raiseStrip() {
+  local pet strip
+  pet=$(petWindow 200 200) strip=$(stripThere)
+  "$WORK/raisewindow" "$strip"
+  await "$1: another program raised the strip over the pet" 5 above "$strip" "$pet" -- stack "$strip" "$pet"
+}
+lifted() { local strip; strip=$(stripThere) && xwininfo -id "$strip" | grep -q 'Override Redirect State: yes'; }
+goOn
+waitPhase raiseOnTop
+check "none of our own restacks was taken for someone else's" test "$(restackLines)" -eq 0 -- restackLines
+xdotool type --delay 100 abc
+await "on top, typing lifts the strip" 5 lifted -- petFrames
+raiseStrip "on top"
+goOn
+waitPhase raisedOnTop
+ownOrder "on top, the next placement after another program raised the strip"
+check "on top, the log says once that our windows were put back" test "$(restackLines)" -eq 1 -- restackLines
+goOn
+waitPhase raiseBelow
+raiseStrip "on-top off"
+goOn
+waitPhase raisedBelow
+ownOrder "on-top off, the next placement after another program raised the strip"
+check "on-top off, the log still says it once" test "$(restackLines)" -eq 1 -- restackLines
 
 terminate
 check "the program ends with status 0 (status $status)" test "$status" -eq 0 -- appState

@@ -154,5 +154,25 @@ TEST(StackOrder, WhatIsMappedAgainLeavesEveryWindowDrawnAboveTheLowerLayers) {
   for (const auto& c : cases) EXPECT_EQ(toMapAgain(c.windows), c.mapAgain) << c.name;
 }
 
+TEST(StackOrder, AManagedWindowWaitsForTheManagedWindowsOfLowerLayersStillWaitingToMap) {
+  struct Case {
+    std::string name;
+    WindowToMap window;  // {layer, managed, waiting}
+    std::vector<WindowToMap> others;
+    bool mapsNow;
+  };
+  const std::vector<Case> cases{
+      {"alone", {4, true, false}, {}, true},
+      {"the pet while the strip below waits for the manager", {4, true, false}, {{3, true, true}}, false},
+      {"the pet once the strip is handed back", {4, true, false}, {{3, true, false}}, true},
+      {"a strip while the pet above it waits", {3, true, false}, {{4, true, true}}, true},
+      {"windows of one layer in any order", {3, true, false}, {{3, true, true}}, true},
+      {"an unmanaged pet is stacked by us", {4, false, false}, {{3, true, true}}, true},
+      {"an unmanaged window below is stacked by us", {4, true, false}, {{3, false, true}}, true},
+      {"one of several lower ones waits", {5, true, false}, {{3, true, false}, {4, true, true}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mayMapNow(c.window, c.others), c.mapsNow) << c.name;
+}
+
 }  // namespace
 }  // namespace brindlow
