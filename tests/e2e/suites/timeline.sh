@@ -33,6 +33,20 @@ medianGap() { awk '/^samples/ {print $8}' "$WORK/$1.timeline"; }
 drawnAt() { [ "$(grep '^at ' "$WORK/$1.timeline" | tail -1 | cut -d' ' -f3-)" = "$2 $3" ]; }
 # device X: the device pixel a page x is drawn from at the current scale.
 device() { python3 -c "import math; print(math.floor($scale * $1 + 0.5))"; }
+# placedColumns FROM TO: the device pixels the walk's steps put the pet's left edge at, both ways.
+placedColumns() {
+  python3 -c "import math; print(*sorted({math.floor($scale * (x0 + (x1 - x0) * i / 8) + 0.5)
+    for x0, x1 in (($1, $2), ($2, $1)) for i in range(9)}))"
+}
+# offColumns SIDE PLACED FILE...: how many changes of the pet's columns in these samplings show it with
+# neither edge where a step placed it, and how many changes there were.
+offColumns() {
+  local side=$1 placed=$2
+  shift 2
+  awk -v side="$side" -v placed="$placed" 'BEGIN { n = split(placed, p, " "); for (i = 1; i <= n; i++) at[p[i]] = 1 }
+    /^at / && $3 >= 0 { changes++; if (!($3 in at) && !(($4 - side + 1) in at)) off++ }
+    END { print off + 0, changes + 0 }' "$@"
+}
 
 # One run of the program at a scale: ROUNDS walks there and back, each sampled at its start and end.
 timeline() {  # timeline SCALE-LABEL
@@ -72,6 +86,11 @@ timeline() {  # timeline SCALE-LABEL
     check "$1, walk $round: the window narrowed back to the pet" petWindow "$side" "$side" -- petFrames
   done
   echo "# timeline [${E2E_WM:-openbox}] $1: walk starts showing the pet elsewhere or nowhere $starts/$ROUNDS, narrowings $ends/$ROUNDS"
+  # A step of a device pixel moves the window and its content at once; a compositor that draws the
+  # moved window with its old picture for a frame shows the pet a device pixel from any step (mutter).
+  local off
+  off=$(offColumns "$side" "$(placedColumns "$a" "$b")" "$WORK/start-$1-"*.timeline)
+  echo "# timeline [${E2E_WM:-openbox}] $1: while walking, the pet drawn with neither edge at a step's device pixel in ${off% *} of ${off#* } changes (not judged)"
   check "$1: in $ROUNDS walk starts every sample shows the pet, within the span of its walk" test "$starts" -eq 0 \
     -- printf '%s\n' "${startBad[@]}"
   check "$1: in $ROUNDS narrowings every sample shows the pet at its place" test "$ends" -eq 0 \
