@@ -185,6 +185,7 @@ void LinuxPetPanel::placeWebView() {
   top_.setDeviceNudge(x.nudge, y.nudge);
   holderBoxPlace(holder_, {static_cast<int>(x.whole), static_cast<int>(y.whole), std::max(1, pixels(r.w)),
                            std::max(1, pixels(r.h))});
+  top_.contentMoved();
 }
 
 void LinuxPetPanel::updateShape() {

@@ -358,6 +358,7 @@ std::optional<double> LinuxToplevel::backingScale() const {
 
 void LinuxToplevel::close() {
   moveCheck_.cancel();
+  contentSettle_.cancel();
   mapExpiry_.cancel();
   holdExpiry_.cancel();
   ungrabServer();
@@ -391,6 +392,8 @@ void LinuxToplevel::setBoundingShape(const cairo_region_t* region) {
                         static_cast<unsigned short>(r.width * scale), static_cast<unsigned short>(r.height * scale)});
     }
   }
+  // Uncut and staying so (a compositor's screen): nothing to send, and no grab for it every frame.
+  if (!shape && !boundingShaped_ && !shapePending_) return;
   // On screen, the cut goes out with the picture it was made for and with the frame it is relative
   // to, at the start of the window's next frame. Cut at once, it would cut away the pet still drawn
   // at its old place, or in the old frame (the pet gone for a frame as a walk starts).
@@ -425,11 +428,18 @@ void LinuxToplevel::onRealize(GtkWidget* widget, gpointer self) {
   // the windows it manages: unmanaged, the window would stop painting after its first frame.
   if (GdkWindow* w = gtk_widget_get_window(widget); w != nullptr && GDK_IS_X11_WINDOW(w)) {
     gdk_x11_window_set_frame_sync_enabled(w, FALSE);
+    // GDK still sets its sync counter odd while it paints a frame, and mutter and muffin freeze the
+    // window's picture while the counter is odd, override-redirect windows too: a frame they draw
+    // then shows a new position or size they took in before the freeze with the old picture (the pet
+    // at the wide window's left edge as a walk starts). Without the counter, a new frame's picture
+    // comes from the window's new pixmap, which the compositor can only name once our grab ends.
+    Display* dpy = GDK_WINDOW_XDISPLAY(w);
+    XDeleteProperty(dpy, GDK_WINDOW_XID(w), XInternAtom(dpy, "_NET_WM_SYNC_REQUEST_COUNTER", False));
     // When the frame changes, the X server keeps the old picture where it was on the screen, not at
     // the new frame's corner, until the new one is painted.
     XSetWindowAttributes attributes{};
     attributes.bit_gravity = StaticGravity;
-    XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), CWBitGravity, &attributes);
+    XChangeWindowAttributes(dpy, GDK_WINDOW_XID(w), CWBitGravity, &attributes);
     top->clock_ = gdk_window_get_frame_clock(w);
     if (top->clock_ != nullptr) {
       connectSignal<onBeforePaint>(top->clock_, "before-paint", top);
@@ -463,10 +473,12 @@ void LinuxToplevel::checkDisplaced() {
   warnOnce("window.moved", "window: moved or resized by someone else, put back");
 }
 
+void LinuxToplevel::contentMoved() { contentSettle_ = loop_.scheduleAfter(kMoveSettle, [this] { repaintAfterMove(); }); }
+
 void LinuxToplevel::repaintAfterMove() const {
-  // mutter's compositor can keep showing the old picture when the window moves and its content
-  // changes within the same frame (the wide window's device-pixel step moves both): the damage is
-  // lost, and a still pet would stay drawn where it was until something repaints it.
+  // mutter's compositor can keep showing an old picture after the window or its content moved (the
+  // wide window's device-pixel step moves both; a walk inside the still wide window moves only the
+  // content): the damage is lost, and a still pet stays drawn where it was until something repaints it.
   LinuxBelowLayer* below = stack_->belowLayer();
   if (below == nullptr || !below->quirks().losesDamageOnMove) return;
   if (window_ != nullptr && gtk_widget_get_mapped(window_.get()) && gdk_screen_is_composited(gtk_widget_get_screen(window_.get()))) {

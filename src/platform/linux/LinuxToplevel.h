@@ -68,6 +68,9 @@ class LinuxToplevel {
   // Device pixels added to the window's position: what is left of content placed finer than GTK's
   // whole logical pixels.
   void setDeviceNudge(int dx, int dy);
+  // The content moved inside the still window: painted again once such moves settle, where the
+  // compositor can lose the damage.
+  void contentMoved();
   // The X window, or 0 before it is realized.
   ::Window xid() const;
   // The manager handed the withdrawn window back to the root: it may be mapped again.
@@ -166,6 +169,7 @@ class LinuxToplevel {
   LinuxFullscreenHiding hiding_;
   LinuxWindowMode mode_;
   platform::TaskHandle moveCheck_;
+  platform::TaskHandle contentSettle_;
   // Asked to map and not yet mapped; a manager that never maps it holds the windows above it only a
   // moment (mapExpiry_).
   bool mapOnItsWay_ = false;

@@ -12,17 +12,11 @@ useBundle "$ROOT/tests/e2e/bundles/timeline"
 await "the timeline tool builds" 0 cc -O2 -o "$WORK/rowtimeline" "$ROOT/tests/e2e/tools/rowtimeline.c" -lX11 -lXext
 PET_RGB=e6631b
 ROUNDS=6
-# mutter and muffin are not judged: their compositor can draw a window's old picture at its new
-# frame for a frame when the frame moves and resizes at once (the pet at the wide window's left edge
-# as a walk starts, beside its place as the window narrows); the counts are reported all the same.
-JUDGED_STARTS="openbox xfwm4 marco kwin_x11 none"
-JUDGED_ENDS="openbox xfwm4 marco kwin_x11 none"
-judged() { [[ " $1 " == *" ${E2E_WM:-openbox} "* ]]; }
 
 # startSampling NAME ROW FROM TO: reads ROW in the background into $WORK/NAME.timeline, judging the
-# columns FROM..TO-1; returns once the first sample is taken.
+# columns FROM..TO-1 and noting each change of the pet's columns; returns once the first sample is taken.
 startSampling() {
-  "$WORK/rowtimeline" "$2" "$3" "$4" "$PET_RGB" > "$WORK/$1.timeline" 2>&1 &
+  ROWTIMELINE_TRACE=1 "$WORK/rowtimeline" "$2" "$3" "$4" "$PET_RGB" > "$WORK/$1.timeline" 2>&1 &
   sampler=$!
   PIDS+=("$sampler")
   waitFor 5 grep -q '^sampling' "$WORK/$1.timeline"
@@ -35,8 +29,24 @@ stopSampling() {
 }
 summaryOf() { sed -n 's/^samples //p' "$WORK/$1.timeline"; }
 medianGap() { awk '/^samples/ {print $8}' "$WORK/$1.timeline"; }
+# drawnAt NAME LEFT RIGHT: the last sample of that sampling shows the pet in exactly these columns.
+drawnAt() { [ "$(grep '^at ' "$WORK/$1.timeline" | tail -1 | cut -d' ' -f3-)" = "$2 $3" ]; }
 # device X: the device pixel a page x is drawn from at the current scale.
 device() { python3 -c "import math; print(math.floor($scale * $1 + 0.5))"; }
+# placedColumns FROM TO: the device pixels the walk's steps put the pet's left edge at, both ways.
+placedColumns() {
+  python3 -c "import math; print(*sorted({math.floor($scale * (x0 + (x1 - x0) * i / 8) + 0.5)
+    for x0, x1 in (($1, $2), ($2, $1)) for i in range(9)}))"
+}
+# offColumns SIDE PLACED FILE...: how many changes of the pet's columns in these samplings show it with
+# neither edge where a step placed it, and how many changes there were.
+offColumns() {
+  local side=$1 placed=$2
+  shift 2
+  awk -v side="$side" -v placed="$placed" 'BEGIN { n = split(placed, p, " "); for (i = 1; i <= n; i++) at[p[i]] = 1 }
+    /^at / && $3 >= 0 { changes++; if (!($3 in at) && !(($4 - side + 1) in at)) off++ }
+    END { print off + 0, changes + 0 }' "$@"
+}
 
 # One run of the program at a scale: ROUNDS walks there and back, each sampled at its start and end.
 timeline() {  # timeline SCALE-LABEL
@@ -53,6 +63,12 @@ timeline() {  # timeline SCALE-LABEL
     startSampling "start-$1-$round" "$row" "$lo" "$hi" || { fail "$1: the sampler starts"; return; }
     goOn
     waitPhase "walked $round"
+    # The screen can show the walk some frames after the page made it (a busy compositor): its
+    # samples stay judged against the walk's span until the pet is drawn at its new place.
+    local at
+    at=$(device "$to")
+    await "$1, walk $round: the screen shows the pet at its new place" 5 drawnAt "start-$1-$round" "$at" \
+      $((at + side - 1)) -- tail -3 "$WORK/start-$1-$round.timeline"
     if ! stopSampling "start-$1-$round"; then
       starts=$((starts + 1))
       startBad+=("walk start $round: $(tr '\n' ';' < "$WORK/start-$1-$round.timeline")")
@@ -60,8 +76,6 @@ timeline() {  # timeline SCALE-LABEL
     gaps+=("$(medianGap "start-$1-$round")")
     check "$1, walk $round: the window is the wide one" petWindow "$wideW" -- petFrames
     # Narrowing: the pet stands at its new place before and after.
-    local at
-    at=$(device "$to")
     startSampling "end-$1-$round" "$row" "$at" $((at + side)) || { fail "$1: the sampler starts"; return; }
     waitPhase "narrowed $round"
     if ! stopSampling "end-$1-$round"; then
@@ -72,14 +86,15 @@ timeline() {  # timeline SCALE-LABEL
     check "$1, walk $round: the window narrowed back to the pet" petWindow "$side" "$side" -- petFrames
   done
   echo "# timeline [${E2E_WM:-openbox}] $1: walk starts showing the pet elsewhere or nowhere $starts/$ROUNDS, narrowings $ends/$ROUNDS"
-  if judged "$JUDGED_STARTS"; then
-    check "$1: in $ROUNDS walk starts every sample shows the pet, within the span of its walk" test "$starts" -eq 0 \
-      -- printf '%s\n' "${startBad[@]}"
-  fi
-  if judged "$JUDGED_ENDS"; then
-    check "$1: in $ROUNDS narrowings every sample shows the pet at its place" test "$ends" -eq 0 \
-      -- printf '%s\n' "${endBad[@]}"
-  fi
+  # A step of a device pixel moves the window and its content at once; a compositor that draws the
+  # moved window with its old picture for a frame shows the pet a device pixel from any step (mutter).
+  local off
+  off=$(offColumns "$side" "$(placedColumns "$a" "$b")" "$WORK/start-$1-"*.timeline)
+  echo "# timeline [${E2E_WM:-openbox}] $1: while walking, the pet drawn with neither edge at a step's device pixel in ${off% *} of ${off#* } changes (not judged)"
+  check "$1: in $ROUNDS walk starts every sample shows the pet, within the span of its walk" test "$starts" -eq 0 \
+    -- printf '%s\n' "${startBad[@]}"
+  check "$1: in $ROUNDS narrowings every sample shows the pet at its place" test "$ends" -eq 0 \
+    -- printf '%s\n' "${endBad[@]}"
   local slow
   slow=$(printf '%s\n' "${gaps[@]}" | awk '$1 > 5' | wc -l)
   check "$1: the row was read every 5 ms or less (median gap of each sampling)" test "$slow" -eq 0 \

@@ -7,8 +7,8 @@
 //   outside T-MS LEFT RIGHT
 // (the first and last column of the colour on the row, T-MS from the start, at most 20 such lines).
 // It prints "sampling from T-MS" (the monotonic clock) once the first sample is taken and exits 1
-// when any sample was outside. With ROWTIMELINE_TRACE set it also prints "at T-MS LEFT RIGHT" whenever
-// the colour's columns change.
+// when any sample was outside. With ROWTIMELINE_TRACE set it also prints "at T-MS LEFT RIGHT" at once
+// whenever the colour's columns change.
 // Colours match within 3 per channel (compositors may round one).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -116,7 +116,10 @@ int main(int argc, char** argv) {
     }
     last = t;
     samples++;
-    if (trace && (left != lastLeft || right != lastRight)) printf("at %.1f %d %d\n", t - start, left, right);
+    if (trace && (left != lastLeft || right != lastRight)) {
+      printf("at %.1f %d %d\n", t - start, left, right);
+      fflush(stdout);
+    }
     lastLeft = left, lastRight = right;
     if (left < 0) {
       blank++;
