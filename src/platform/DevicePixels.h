@@ -3,7 +3,7 @@
 namespace brindlow {
 
 // An offset finer than whole logical pixels, split into what GTK can place (whole logical pixels,
-// rounded down) and the device pixels left over (0 up to the scale), which go to the X server.
+// rounded down) and the device pixels left over (0 up to the scale), by which its picture is shifted.
 struct DeviceSplit {
   long whole = 0;
   int nudge = 0;

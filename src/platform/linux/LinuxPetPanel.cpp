@@ -179,12 +179,12 @@ void LinuxPetPanel::placeWebView() {
   // The holder frame is bottom-up inside the content; GTK places children top-down.
   const GRect r = fillsContent_ ? content : webViewFrame_;
   // The offset is in device pixels (half points at scale 2), GTK places children in whole logical
-  // pixels: the holder goes to the whole pixel below, and the window takes the rest.
+  // pixels: the holder goes to the whole pixel below and draws the rest, so the window stays still.
   const int s = gtk_widget_get_scale_factor(top_.widget());
   const DeviceSplit x = splitDevicePixels(r.x, s), y = splitDevicePixels(content.h - r.y - r.h, s);
-  top_.setDeviceNudge(x.nudge, y.nudge);
-  holderBoxPlace(holder_, {static_cast<int>(x.whole), static_cast<int>(y.whole), std::max(1, pixels(r.w)),
-                           std::max(1, pixels(r.h))});
+  const GdkRectangle whole{static_cast<int>(x.whole), static_cast<int>(y.whole), std::max(1, pixels(r.w)),
+                           std::max(1, pixels(r.h))};
+  holderBoxPlace(holder_, whole, {x.nudge, y.nudge});
   top_.contentMoved();
 }
 

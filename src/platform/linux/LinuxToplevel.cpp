@@ -71,7 +71,7 @@ void LinuxToplevel::apply(bool resize, bool display) {
   // Placed to the device pixel: GTK moves a window in whole logical pixels, two device pixels apart at
   // scale 2, so the pixel left over goes to the X server directly (moveToDevicePosition).
   const int s = std::max(1, gtk_widget_get_scale_factor(window_.get()));
-  device_ = {toXPosition(root.x * s + nudge_.x), toXPosition(root.y * s + nudge_.y)};
+  device_ = {toXPosition(root.x * s), toXPosition(root.y * s)};
   // GDK reports a configure's position as the device position divided by the scale, truncated.
   requested_ = {device_.x / s, device_.y / s, std::max(1, pixels(root.w)), std::max(1, pixels(root.h))};
   echoes_.note(requested_, loop_.uptime());
@@ -247,12 +247,6 @@ void LinuxToplevel::moveToDevicePosition() const {
   const int s = std::max(1, gtk_widget_get_scale_factor(window_.get()));
   if (device_.x == requested_.x * s && device_.y == requested_.y * s) return;  // where GDK put it
   XMoveWindow(GDK_WINDOW_XDISPLAY(w), GDK_WINDOW_XID(w), device_.x, device_.y);
-}
-
-void LinuxToplevel::setDeviceNudge(int dx, int dy) {
-  if (nudge_.x == dx && nudge_.y == dy) return;
-  nudge_ = {dx, dy};
-  apply(false, false);
 }
 
 void LinuxToplevel::setFrame(GRect frame, bool display) {
@@ -476,9 +470,9 @@ void LinuxToplevel::checkDisplaced() {
 void LinuxToplevel::contentMoved() { contentSettle_ = loop_.scheduleAfter(kMoveSettle, [this] { repaintAfterMove(); }); }
 
 void LinuxToplevel::repaintAfterMove() const {
-  // mutter's compositor can keep showing an old picture after the window or its content moved (the
-  // wide window's device-pixel step moves both; a walk inside the still wide window moves only the
-  // content): the damage is lost, and a still pet stays drawn where it was until something repaints it.
+  // mutter's compositor can keep showing an old picture after the window or its content moved (a
+  // walk of the pet-sized window moves it, a walk inside the still wide window only the content): the
+  // damage is lost, and a still pet stays drawn where it was until something repaints it.
   LinuxBelowLayer* below = stack_->belowLayer();
   if (below == nullptr || !below->quirks().losesDamageOnMove) return;
   if (window_ != nullptr && gtk_widget_get_mapped(window_.get()) && gdk_screen_is_composited(gtk_widget_get_screen(window_.get()))) {

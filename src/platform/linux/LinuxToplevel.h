@@ -65,9 +65,6 @@ class LinuxToplevel {
   void updateSuppression();
   // Puts the window back where we placed it when someone else moved or resized it.
   void restoreIfDisplaced();
-  // Device pixels added to the window's position: what is left of content placed finer than GTK's
-  // whole logical pixels.
-  void setDeviceNudge(int dx, int dy);
   // The content moved inside the still window: painted again once such moves settle, where the
   // compositor can lose the damage.
   void contentMoved();
@@ -147,7 +144,6 @@ class LinuxToplevel {
   GRect frame_;
   Geometry requested_;      // logical, as GDK reports a configure of device_
   DevicePoint device_;      // the window's position in device pixels, within X11's 16 bits
-  DevicePoint nudge_;
   Geometry actual_;         // as the last configure notification from the X server says
   bool displaced_ = false;  // actual_ stayed away from requested_
   // A frame or position waiting for the window's next picture, and whether its size changes.

@@ -173,9 +173,13 @@ for x in 210.2 210.6 211.3; do
     if [ $kind = narrow ]; then size=(400 400); else size=(1680 464); fi
     await "at scale 2 the window is $kind" 5 petWindow "${size[@]}" -- petFrames
     # A shot right after the resize may catch the window not yet painted: shot again until it is.
-    drawnFrom() { shoot "$kind-$x" && orange "$1" 600 && ! orange $(($1 - 1)) 600; }
-    expect "at scale 2 the $kind pet at x = $x is drawn from device pixel $first" 3 drawnFrom "$first" \
-      -- pixels shot "$((first - 1)),600" "$first,600"
+    # Both edges: the pet is shifted whole, never cut at its last column nor left there.
+    drawnFrom() {
+      shoot "$kind-$x" && orange "$1" 600 && ! orange $(($1 - 1)) 600 && orange $(($1 + 399)) 600 &&
+        ! orange $(($1 + 400)) 600
+    }
+    expect "at scale 2 the $kind pet at x = $x is drawn in device pixels $first to $((first + 399))" 3 \
+      drawnFrom "$first" -- pixels shot "$((first - 1)),600" "$first,600" "$((first + 399)),600" "$((first + 400)),600"
     goOn
   done
 done

@@ -2,7 +2,8 @@
 # Every frame of a walk's start and end, as it reached the screen: the screen's row through the pet
 # is read every few milliseconds while the window widens into the wide window (a walk starts) and
 # while it narrows back (2 s after the walk's last step), and every single sample must show the pet,
-# only within the span between its old and its new place; at scale 1 and at scale 2 (half points).
+# only within the span between its old and its new place, and while walking only at a device pixel one
+# of the steps put it at; at scale 1 and at scale 2 (half points).
 # Under the six stacking managers with their compositors, and under none, where the X server draws
 # the window itself, cut to the pet by its bounding shape.
 # shellcheck disable=SC2034 # run.sh reads this line: the window managers to run under
@@ -38,13 +39,13 @@ placedColumns() {
   python3 -c "import math; print(*sorted({math.floor($scale * (x0 + (x1 - x0) * i / 8) + 0.5)
     for x0, x1 in (($1, $2), ($2, $1)) for i in range(9)}))"
 }
-# offColumns SIDE PLACED FILE...: how many changes of the pet's columns in these samplings show it with
-# neither edge where a step placed it, and how many changes there were.
+# offColumns SIDE PLACED FILE...: the changes of the pet's columns in these samplings that show it with
+# neither edge where a step placed it, one line each, then how many of how many changes.
 offColumns() {
   local side=$1 placed=$2
   shift 2
   awk -v side="$side" -v placed="$placed" 'BEGIN { n = split(placed, p, " "); for (i = 1; i <= n; i++) at[p[i]] = 1 }
-    /^at / && $3 >= 0 { changes++; if (!($3 in at) && !(($4 - side + 1) in at)) off++ }
+    /^at / && $3 >= 0 { changes++; if (!($3 in at) && !(($4 - side + 1) in at)) { off++; print FILENAME ": " $0 } }
     END { print off + 0, changes + 0 }' "$@"
 }
 
@@ -86,15 +87,18 @@ timeline() {  # timeline SCALE-LABEL
     check "$1, walk $round: the window narrowed back to the pet" petWindow "$side" "$side" -- petFrames
   done
   echo "# timeline [${E2E_WM:-openbox}] $1: walk starts showing the pet elsewhere or nowhere $starts/$ROUNDS, narrowings $ends/$ROUNDS"
-  # A step of a device pixel moves the window and its content at once; a compositor that draws the
-  # moved window with its old picture for a frame shows the pet a device pixel from any step (mutter).
-  local off
-  off=$(offColumns "$side" "$(placedColumns "$a" "$b")" "$WORK/start-$1-"*.timeline)
-  echo "# timeline [${E2E_WM:-openbox}] $1: while walking, the pet drawn with neither edge at a step's device pixel in ${off% *} of ${off#* } changes (not judged)"
+  # Every change of the pet's columns while walking shows it where a step put it, to the device pixel:
+  # a frame a device pixel off is a frame the page never asked for.
+  local off offLog="$WORK/off-${1// /-}"
+  offColumns "$side" "$(placedColumns "$a" "$b")" "$WORK/start-$1-"*.timeline > "$offLog"
+  off=$(tail -1 "$offLog")
+  echo "# timeline [${E2E_WM:-openbox}] $1: while walking, the pet drawn with neither edge at a step's device pixel in ${off% *} of ${off#* } changes"
   check "$1: in $ROUNDS walk starts every sample shows the pet, within the span of its walk" test "$starts" -eq 0 \
     -- printf '%s\n' "${startBad[@]}"
   check "$1: in $ROUNDS narrowings every sample shows the pet at its place" test "$ends" -eq 0 \
     -- printf '%s\n' "${endBad[@]}"
+  check "$1: while walking every frame shows the pet at a step's device pixel" test "${off% *}" -eq 0 \
+    -- head -n -1 "$offLog"
   local slow
   slow=$(printf '%s\n' "${gaps[@]}" | awk '$1 > 5' | wc -l)
   check "$1: the row was read every 5 ms or less (median gap of each sampling)" test "$slow" -eq 0 \
