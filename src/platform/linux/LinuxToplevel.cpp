@@ -397,10 +397,10 @@ void LinuxToplevel::setBoundingShape(const cairo_region_t* region) {
     gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_PAINT);
     return;
   }
-  applyBoundingShape(std::move(shape));
+  applyBoundingShape(shape);
 }
 
-void LinuxToplevel::applyBoundingShape(std::optional<std::vector<XRectangle>> shape) {
+void LinuxToplevel::applyBoundingShape(const std::optional<std::vector<XRectangle>>& shape) {
   GdkWindow* w = window_ != nullptr ? gtk_widget_get_window(window_.get()) : nullptr;
   if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return;
   // Shaped in Xlib, not through GDK, so GDK keeps painting the whole window and the cut can grow.
@@ -412,8 +412,9 @@ void LinuxToplevel::applyBoundingShape(std::optional<std::vector<XRectangle>> sh
     return;
   }
   boundingShaped_ = true;
-  XShapeCombineRectangles(dpy, xid, ShapeBounding, 0, 0, shape->data(), static_cast<int>(shape->size()), ShapeSet,
-                          YXBanded);
+  // Xlib only reads the rectangles; its prototype predates const.
+  XShapeCombineRectangles(dpy, xid, ShapeBounding, 0, 0, const_cast<XRectangle*>(shape->data()),
+                          static_cast<int>(shape->size()), ShapeSet, YXBanded);
 }
 
 void LinuxToplevel::onRealize(GtkWidget* widget, gpointer self) {

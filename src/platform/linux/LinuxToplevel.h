@@ -118,7 +118,7 @@ class LinuxToplevel {
   void grabServer();
   void ungrabServer();
   void moveResizeToRequested();
-  void applyBoundingShape(std::optional<std::vector<XRectangle>> shape);
+  void applyBoundingShape(const std::optional<std::vector<XRectangle>>& shape);
   bool wantsShown() const { return wantVisible_ && !hiding_.keepsOut(); }
   // Its map came (or was waited for long enough): the windows waiting for it may map.
   void mapArrived();
