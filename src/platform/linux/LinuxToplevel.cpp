@@ -140,6 +140,7 @@ void LinuxToplevel::grabServer() {
 void LinuxToplevel::ungrabServer() {
   if (!std::exchange(grabbed_, false)) return;
   grabGuard_.cancel();
+  counter_.end();
   Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
   XUngrabServer(dpy);
   XFlush(dpy);
@@ -155,7 +156,13 @@ void LinuxToplevel::onBeforePaint(GdkFrameClock*, gpointer self) {
   const bool shape = std::exchange(top->shapePending_, false);
   if (top->window_ == nullptr || (!geometry && !shape)) return;
   if (!top->managed()) top->grabServer();
-  if (geometry) top->sendGeometry(std::exchange(top->resizePending_, false));
+  if (geometry) {
+    // Held while the counter is odd, a compositor that reads it takes the new frame and the picture
+    // painted for it together, once the grab ends (mutter 48 drew the old picture stretched or moved
+    // into the new frame for a frame without it).
+    if (top->grabbed_) top->counter_.begin();
+    top->sendGeometry(std::exchange(top->resizePending_, false));
+  }
   if (shape) top->applyBoundingShape(std::exchange(top->pendingShape_, {}));
 }
 
@@ -205,7 +212,10 @@ void LinuxToplevel::updateMode() {
   if (remap) syncVisibility();
 }
 
-void LinuxToplevel::applyMode() { mode_.apply(window_.get(), lower(), behavior_); }
+void LinuxToplevel::applyMode() {
+  mode_.apply(window_.get(), lower(), behavior_);
+  counter_.advertise(!managed());
+}
 
 void LinuxToplevel::mapArrived() {
   mapExpiry_.cancel();
@@ -426,10 +436,9 @@ void LinuxToplevel::onRealize(GtkWidget* widget, gpointer self) {
     // GDK still sets its sync counter odd while it paints a frame, and mutter and muffin freeze the
     // window's picture while the counter is odd, override-redirect windows too: a frame they draw
     // then shows a new position or size they took in before the freeze with the old picture (the pet
-    // at the wide window's left edge as a walk starts). Without the counter, a new frame's picture
-    // comes from the window's new pixmap, which the compositor can only name once our grab ends.
+    // at the wide window's left edge as a walk starts). Ours goes odd before the frame changes.
     Display* dpy = GDK_WINDOW_XDISPLAY(w);
-    XDeleteProperty(dpy, GDK_WINDOW_XID(w), XInternAtom(dpy, "_NET_WM_SYNC_REQUEST_COUNTER", False));
+    top->counter_.attach(dpy, GDK_WINDOW_XID(w));
     // When the frame changes, the X server keeps the old picture where it was on the screen, not at
     // the new frame's corner, until the new one is painted.
     XSetWindowAttributes attributes{};
@@ -449,6 +458,7 @@ void LinuxToplevel::onRealize(GtkWidget* widget, gpointer self) {
 void LinuxToplevel::onUnrealize(GtkWidget*, gpointer self) {
   auto* top = static_cast<LinuxToplevel*>(self);
   top->ungrabServer();
+  top->counter_.detach();
   if (top->clock_ != nullptr) g_signal_handlers_disconnect_by_data(std::exchange(top->clock_, nullptr), top);
   // What was waiting for the next frame goes out with the next map.
   top->geometryPending_ = top->resizePending_ = top->shapePending_ = false;

@@ -13,6 +13,7 @@
 #include "platform/MainLoop.h"
 #include "platform/linux/GtkUtil.h"
 #include "platform/linux/LinuxBelowLayer.h"
+#include "platform/linux/LinuxFrameCounter.h"
 #include "platform/linux/LinuxFullscreenHiding.h"
 #include "platform/linux/LinuxInputShape.h"
 #include "platform/linux/LinuxWindowMode.h"
@@ -150,6 +151,7 @@ class LinuxToplevel {
   bool geometryPending_ = false;
   bool resizePending_ = false;
   bool grabbed_ = false;
+  LinuxFrameCounter counter_;
   bool mapAgainPending_ = false;
   bool mappingAgain_ = false;
   GdkFrameClock* clock_ = nullptr;

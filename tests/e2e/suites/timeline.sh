@@ -13,22 +13,6 @@ useBundle "$ROOT/tests/e2e/bundles/timeline"
 await "the timeline tool builds" 0 cc -O2 -o "$WORK/rowtimeline" "$ROOT/tests/e2e/tools/rowtimeline.c" -lX11 -lXext
 PET_RGB=e6631b
 ROUNDS=6
-# mutter 48 (Debian 13) draws an unmanaged window's old picture in its new frame for a frame or two
-# as it widens or narrows, with or without a sync counter on it (the pet at the wide window's left
-# edge, or nowhere, as a walk starts; stretched over the wide window as it narrows). Not worked
-# around yet: counted there, not judged. mutter 43 is judged as every other manager.
-judged=1
-if [ "${E2E_WM:-openbox}" = mutter ] && [ "$(mutter --version | awk 'NR == 1 {print int($2)}')" -ge 44 ]; then
-  judged=
-fi
-# judgedCheck NAME COMMAND...: a check where the frames are judged, otherwise only a line saying so.
-judgedCheck() {
-  if [ -n "$judged" ]; then
-    check "$@"
-  else
-    echo "# timeline [mutter] $1: not judged under mutter $(mutter --version | awk 'NR == 1 {print $2}')"
-  fi
-}
 
 # startSampling NAME ROW FROM TO: reads ROW in the background into $WORK/NAME.timeline, judging the
 # columns FROM..TO-1 and noting each change of the pet's columns; returns once the first sample is taken.
@@ -109,11 +93,11 @@ timeline() {  # timeline SCALE-LABEL
   offColumns "$side" "$(placedColumns "$a" "$b")" "$WORK/start-$1-"*.timeline > "$offLog"
   off=$(tail -1 "$offLog")
   echo "# timeline [${E2E_WM:-openbox}] $1: while walking, the pet drawn with neither edge at a step's device pixel in ${off% *} of ${off#* } changes"
-  judgedCheck "$1: in $ROUNDS walk starts every sample shows the pet, within the span of its walk" test "$starts" -eq 0 \
+  check "$1: in $ROUNDS walk starts every sample shows the pet, within the span of its walk" test "$starts" -eq 0 \
     -- printf '%s\n' "${startBad[@]}"
-  judgedCheck "$1: in $ROUNDS narrowings every sample shows the pet at its place" test "$ends" -eq 0 \
+  check "$1: in $ROUNDS narrowings every sample shows the pet at its place" test "$ends" -eq 0 \
     -- printf '%s\n' "${endBad[@]}"
-  judgedCheck "$1: while walking every frame shows the pet at a step's device pixel" test "${off% *}" -eq 0 \
+  check "$1: while walking every frame shows the pet at a step's device pixel" test "${off% *}" -eq 0 \
     -- head -n -1 "$offLog"
   local slow
   slow=$(printf '%s\n' "${gaps[@]}" | awk '$1 > 5' | wc -l)
